@@ -1,0 +1,230 @@
+#include "data/CArcFile.h"
+
+#include "data/GameConfig.h"
+#include "platform/Text.h"
+
+#include <cstring>
+
+void Descramble(uint8_t* bytes, size_t count, size_t phase) {
+    const auto& key = game::ScrambleKey;
+    for (size_t k = 0; k < count; ++k)
+        bytes[k] ^= key[(k + phase) % key.size()];
+}
+
+bool CArcFile::Open(const char* path, bool descramble) {
+    Close();
+    auto file = std::make_unique<CFile>();
+    if (!file->Open(path, CFile::ACCESS_READ))
+        return false;
+    uint8_t header[16];
+    if (file->Read(header, 16) != 16)
+        return false;
+    int32_t count;
+    std::memcpy(&count, header, 4);
+    const uint32_t size = file->GetSize();
+    // The directory must fit in the file: a damaged count must not make us allocate or read
+    // far beyond it.
+    if (count < 0 || count > kMaxEntries || 16 + static_cast<uint64_t>(count) * 32 > size)
+        return false;
+    directory_.resize(static_cast<size_t>(count));
+    if (count > 0 && file->Read(directory_.data(), count * 32) != count * 32) {
+        directory_.clear();
+        return false;
+    }
+    if (descramble)
+        Descramble(reinterpret_cast<uint8_t*>(directory_.data()), directory_.size() * 32);
+    names_.resize(directory_.size());
+    for (size_t i = 0; i < directory_.size(); ++i) {
+        names_[i].fill(0);
+        std::memcpy(names_[i].data(), directory_[i].Name, 24);
+    }
+    count_ = count;
+    fileSize_ = size;
+    file_ = std::move(file);
+    current_ = -1;
+    return true;
+}
+
+bool CArcFile::AttachPatch(const char* path, bool descramble) {
+    patch_ = std::make_unique<CArcFile>();
+    return patch_->Open(path, descramble);
+}
+
+namespace {
+
+unsigned char Fold(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+
+// Archive names fold ASCII letters on every byte, also inside two-byte characters.
+bool ArchiveNameEquals(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (Fold(static_cast<unsigned char>(*a)) != Fold(static_cast<unsigned char>(*b)))
+            return false;
+        if (*a == 0)
+            return true;
+    }
+}
+
+const char* BaseName(const char* path) {
+    const char* base = path;
+    for (const char* p = path; *p; ++p) {
+        if (platform::IsCp932Lead(static_cast<unsigned char>(*p)) && p[1]) {
+            ++p;
+            continue;
+        }
+        if (*p == '\\' || *p == '/')
+            base = p + 1;
+    }
+    return base;
+}
+
+} // namespace
+
+bool CArcFile::Find(const char* path) {
+    EndRead();
+    if (!file_ || !path)
+        return false;
+    if (patch_ && patch_->Find(path)) {
+        current_ = -2;
+        return true;
+    }
+    const char* name = BaseName(path);
+    for (int32_t i = 0; i < count_; ++i) {
+        if (ArchiveNameEquals(names_[static_cast<size_t>(i)].data(), name))
+            return PositionAt(i);
+    }
+    current_ = -1;
+    return false;
+}
+
+bool CArcFile::PositionAt(int32_t index) {
+    const tagARC_ENTRY& e = directory_[static_cast<size_t>(index)];
+    // An entry that runs past the end of the file is damaged: it is not found.
+    if (static_cast<uint64_t>(e.Offset) + e.Size > fileSize_ || e.Offset > 0x7FFFFFFFu ||
+        !file_->Seek(static_cast<int32_t>(e.Offset), CFile::ORIGIN_BEGIN)) {
+        current_ = -1;
+        return false;
+    }
+    current_ = index;
+    remaining_ = e.Size;
+    return true;
+}
+
+uint32_t CArcFile::GetSize() const {
+    if (!file_)
+        return 0;
+    if (current_ == -2)
+        return patch_->GetSize();
+    if (current_ < 0)
+        return 0;
+    return directory_[static_cast<size_t>(current_)].Size;
+}
+
+int32_t CArcFile::Read(void* buffer, int32_t count) {
+    if (!file_ || count <= 0)
+        return 0;
+    if (current_ == -2)
+        return patch_->Read(buffer, count);
+    if (current_ < 0)
+        return 0;
+    // Reads stay inside the entry.
+    if (static_cast<uint32_t>(count) > remaining_)
+        count = static_cast<int32_t>(remaining_);
+    int32_t n = file_->Read(buffer, count);
+    remaining_ -= static_cast<uint32_t>(n);
+    return n;
+}
+
+bool CArcFile::Select(int32_t index) {
+    if (!file_ || index < 0 || index >= count_)
+        return false;
+    return PositionAt(index);
+}
+
+const char* CArcFile::GetName(int32_t index) const {
+    if (index < 0 || index >= count_)
+        return nullptr;
+    return names_[static_cast<size_t>(index)].data();
+}
+
+void CArcFile::Close() {
+    patch_.reset();
+    file_.reset();
+    directory_.clear();
+    names_.clear();
+    count_ = 0;
+    current_ = -1;
+    fileSize_ = 0;
+    remaining_ = 0;
+}
+
+bool CArcFile::ReadEntry(const char* path, std::vector<uint8_t>& out) {
+    if (!Find(path))
+        return false;
+    uint32_t size = GetSize();
+    if (size > 0x7FFFFFFFu)
+        return false;
+    out.resize(size);
+    bool ok = Read(out.data(), static_cast<int32_t>(size)) == static_cast<int32_t>(size);
+    EndRead();
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t srcSize) {
+    // The window is the call's own: the decoder is re-entrant and starts clean every time.
+    uint8_t ring[4096];
+    std::memset(ring, 0, sizeof ring);
+    size_t r = 4078;
+    size_t out = 0;
+    size_t in = 0;
+    unsigned flags = 0;
+    while (out < destSize) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (in >= srcSize)
+                break;
+            flags = src[in++] | 0xFF00u;
+        }
+        if (flags & 1) {
+            if (in >= srcSize)
+                break;
+            uint8_t c = src[in++];
+            dest[out++] = c;
+            ring[r] = c;
+            r = (r + 1) & 4095;
+        } else {
+            if (in + 1 >= srcSize)
+                break; // half a reference is dropped
+            unsigned b1 = src[in++];
+            unsigned b2 = src[in++];
+            size_t pos = b1 | ((b2 & 0xF0u) << 4);
+            size_t len = (b2 & 0x0Fu) + 3;
+            for (size_t k = 0; k < len && out < destSize; ++k) {
+                uint8_t c = ring[(pos + k) & 4095];
+                dest[out++] = c;
+                ring[r] = c;
+                r = (r + 1) & 4095;
+            }
+        }
+    }
+    return out;
+}
+
+bool UnpackIfPacked(std::vector<uint8_t>& data, const char* signature) {
+    size_t sigLen = std::strlen(signature);
+    if (data.size() >= sigLen && std::memcmp(data.data(), signature, sigLen) == 0)
+        return true;
+    if (data.size() < 4)
+        return false;
+    uint32_t size;
+    std::memcpy(&size, data.data(), 4);
+    if (size > kMaxUnpackedSize)
+        return false;
+    std::vector<uint8_t> out(size, 0);
+    DecodeLzss(out.data(), out.size(), data.data() + 4, data.size() - 4);
+    data.swap(out);
+    return true;
+}

@@ -1,0 +1,77 @@
+// Reader of one data archive and its patch archive, which is searched first.
+//
+// Format (little-endian): a 16-byte header whose first 4 bytes are the entry count, then the
+// directory of count 32-byte entries {offset, size, 24-byte name}, then the entry data. The
+// directories of the script and picture archives are scrambled with the game's 7-byte key.
+#pragma once
+
+#include "data/CFile.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#pragma pack(push, 1)
+struct tagARC_ENTRY {
+    uint32_t Offset;
+    uint32_t Size;
+    char Name[24];
+};
+#pragma pack(pop)
+static_assert(sizeof(tagARC_ENTRY) == 32);
+
+class CArcFile {
+public:
+    // Refuses directories beyond this many entries (the shipped archives hold a few thousand).
+    static constexpr int32_t kMaxEntries = 1 << 20;
+
+    CArcFile() = default;
+    ~CArcFile() { Close(); }
+    CArcFile(const CArcFile&) = delete;
+    CArcFile& operator=(const CArcFile&) = delete;
+
+    bool Open(const char* path, bool descramble);
+    bool AttachPatch(const char* path, bool descramble);
+    bool Find(const char* path);
+    uint32_t GetSize() const;
+    int32_t Read(void* buffer, int32_t count);
+    void EndRead() {}
+    bool Select(int32_t index);
+    int32_t GetCount() const { return count_; }
+    // Name of an entry of the main archive (NUL-terminated copy), or null past the end.
+    const char* GetName(int32_t index) const;
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    bool HasPatch() const { return patch_ != nullptr; }
+
+    // Reads the entry of the path whole: Find, GetSize, Read. False when it is not there or
+    // the read comes up short.
+    bool ReadEntry(const char* path, std::vector<uint8_t>& out);
+
+private:
+    bool PositionAt(int32_t index);
+
+    std::unique_ptr<CFile> file_;
+    int32_t count_ = 0;
+    int32_t current_ = -1; // -2: the entry was found in the patch archive
+    std::vector<tagARC_ENTRY> directory_;
+    std::vector<std::array<char, 25>> names_; // NUL-terminated copies of the 24-byte names
+    std::unique_ptr<CArcFile> patch_;
+    uint32_t fileSize_ = 0;
+    uint32_t remaining_ = 0; // bytes of the current entry not yet read
+};
+
+// XORs bytes with the game's key, byte k with key byte (k + phase) mod 7.
+void Descramble(uint8_t* bytes, size_t count, size_t phase = 0);
+
+// Unpacks an LZSS stream (4096-byte window, matches of 3-18 bytes) into exactly destSize bytes
+// at most; returns the number of bytes produced. Never writes past destSize.
+size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t srcSize);
+
+// Packed picture entries: when the data do not begin with the signature, they hold the unpacked
+// size (4 bytes) and an LZSS stream. Unpacks such data in place; data with the signature are
+// left alone. False when the packed form is damaged (under 4 bytes, or an unpacked size above
+// kMaxUnpackedSize). A stream that ends early leaves the rest of the output zero.
+inline constexpr uint32_t kMaxUnpackedSize = 64u << 20;
+bool UnpackIfPacked(std::vector<uint8_t>& data, const char* signature);
