@@ -1,0 +1,2 @@
+// The settings record and the settings file.
+#pragma once
