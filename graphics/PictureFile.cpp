@@ -1,0 +1,62 @@
+#include "graphics/CDIBitmap.h"
+
+#include "data/CArcFile.h"
+#include "data/CFile.h"
+#include "script/Globals.h"
+
+#include <cstring>
+
+namespace {
+
+// Loose picture files above this size are refused rather than read.
+constexpr uint32_t kMaxPictureFileSize = 256u << 20;
+// The scrambled head of every picture entry of the archive.
+constexpr size_t kScrambledHead = 32;
+
+} // namespace
+
+bool ReadPictureFile(const char* name, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!name)
+        return false;
+    CFile file;
+    if (file.Open(name, CFile::ACCESS_READ)) {
+        const uint32_t size = file.GetSize();
+        if (size > kMaxPictureFileSize)
+            return false;
+        out.resize(size);
+        const auto got = file.Read(out.data(), static_cast<int32_t>(size));
+        file.Close();
+        if (got != static_cast<int32_t>(size)) {
+            out.clear();
+            return false;
+        }
+        return true;
+    }
+    CArcFile* archive = EngineObjects.ImageArchive;
+    if (!archive || !archive->ReadEntry(name, out))
+        return false;
+    // The head is scrambled as a whole: a shorter entry cannot be a picture of ours.
+    if (out.size() < kScrambledHead || out.size() > kMaxPictureFileSize) {
+        out.clear();
+        return false;
+    }
+    Descramble(out.data(), kScrambledHead);
+    return true;
+}
+
+bool UnpackPicture(std::vector<uint8_t>& data, const char* signature) {
+    const size_t sigLen = std::strlen(signature);
+    if (data.size() >= sigLen && std::memcmp(data.data(), signature, sigLen) == 0)
+        return true;
+    if (data.size() < 4)
+        return false;
+    uint32_t size;
+    std::memcpy(&size, data.data(), 4);
+    // One flag byte and eight two-byte references give at most 8 * 18 bytes: a declared size
+    // beyond what the stream can yield is damage, not a picture to allocate for.
+    const uint64_t stream = data.size() - 4;
+    if (size > (stream / 17 + 1) * 144)
+        return false;
+    return UnpackIfPacked(data, signature);
+}
