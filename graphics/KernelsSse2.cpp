@@ -1,0 +1,73 @@
+// The fast kernels in SSE2, the baseline of x86-64; the scalar forms elsewhere.
+#include "graphics/KernelsRef.h"
+
+#if defined(__SSE2__)
+
+#include <emmintrin.h>
+
+namespace {
+
+struct V {
+    using R = __m128i;
+    static constexpr int32_t N = 4;
+    static R Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const R*>(p)); }
+    static void Store(uint32_t* p, R v) { _mm_storeu_si128(reinterpret_cast<R*>(p), v); }
+    static R Zero() { return _mm_setzero_si128(); }
+    static R Set1(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
+    static R Set16(uint16_t v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
+    static R Set16x4(uint16_t b, uint16_t g, uint16_t r, uint16_t a) {
+        return _mm_setr_epi16(static_cast<int16_t>(b), static_cast<int16_t>(g),
+                              static_cast<int16_t>(r), static_cast<int16_t>(a),
+                              static_cast<int16_t>(b), static_cast<int16_t>(g),
+                              static_cast<int16_t>(r), static_cast<int16_t>(a));
+    }
+    static R And(R a, R b) { return _mm_and_si128(a, b); }
+    static R Or(R a, R b) { return _mm_or_si128(a, b); }
+    static R Xor(R a, R b) { return _mm_xor_si128(a, b); }
+    static R AndNot(R a, R b) { return _mm_andnot_si128(a, b); }
+    static R UnpackLo8(R a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
+    static R UnpackHi8(R a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
+    static R Pack16(R lo, R hi) { return _mm_packus_epi16(lo, hi); }
+    static R Mul16(R a, R b) { return _mm_mullo_epi16(a, b); }
+    static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
+    static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
+    template <int n> static R Srl16(R a) { return _mm_srli_epi16(a, n); }
+    template <int n> static R Srl32(R a) { return _mm_srli_epi32(a, n); }
+    template <int n> static R Sll32(R a) { return _mm_slli_epi32(a, n); }
+    static R CmpEq32(R a, R b) { return _mm_cmpeq_epi32(a, b); }
+    static R CmpGt32(R a, R b) { return _mm_cmpgt_epi32(a, b); }
+    static R SubsU8(R a, R b) { return _mm_subs_epu8(a, b); }
+    static bool AllSet(R mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static R AlphaBroadcast16(R a) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF);
+    }
+    static R Gather(const uint32_t* row, const int32_t* index) {
+        return _mm_setr_epi32(
+            static_cast<int32_t>(row[index[0]]), static_cast<int32_t>(row[index[1]]),
+            static_cast<int32_t>(row[index[2]]), static_cast<int32_t>(row[index[3]]));
+    }
+};
+
+} // namespace
+
+#include "graphics/KernelsSimd.h"
+
+const kernel_simd::Table& kernel_simd::Sse2Table() {
+    return kTable;
+}
+
+#else
+
+namespace {
+constexpr kernel_simd::Table kScalar = {
+    kernel_ref::BlendAlphaMmx, kernel_ref::BlendAlphaOpacity, kernel_ref::BlendAlphaDarkenMmx,
+    kernel_ref::CopyDarkened,  kernel_ref::CopyGreyscaleMmx,  kernel_ref::BlendScaled,
+    kernel_ref::DarkenBuffer,  kernel_ref::Crossfade,         kernel_ref::CopyWhereMaskBelow,
+};
+} // namespace
+
+const kernel_simd::Table& kernel_simd::Sse2Table() {
+    return kScalar;
+}
+
+#endif

@@ -1,0 +1,151 @@
+// The vectorised kernels against their scalar forms on random pictures: odd sizes, unaligned
+// starts, pitches wider than the rectangle, and alphas that hit every fast path (0, 255 and
+// everything between), with AVX2 on and off.
+#include "graphics/Kernels.h"
+#include "graphics/KernelsRef.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class FastForms : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !kernel_simd::Avx2Available()) {
+            GTEST_SKIP() << "no AVX2 here";
+        }
+        was_ = kernel_simd::UseAvx2(GetParam());
+    }
+    void TearDown() override { kernel_simd::UseAvx2(was_); }
+
+    // Pixels whose alpha is mostly 0 or 255 in runs, as in real pictures, with random others.
+    std::vector<uint32_t> Picture(size_t count) {
+        std::vector<uint32_t> p(count);
+        uint32_t alpha = 0;
+        for (uint32_t& v : p) {
+            if (rng_() % 7 == 0) {
+                const uint32_t pick = rng_() % 4;
+                alpha = pick == 0 ? 0 : (pick == 1 ? 255 : rng_() % 256);
+            }
+            const uint32_t a = rng_() % 5 == 0 ? rng_() % 256 : alpha;
+            v = a << 24 | (static_cast<uint32_t>(rng_()) & 0x00FFFFFF);
+        }
+        return p;
+    }
+    int32_t Between(int32_t lo, int32_t hi) {
+        return lo + static_cast<int32_t>(rng_() % static_cast<uint32_t>(hi - lo + 1));
+    }
+
+    std::mt19937 rng_{20240611};
+
+private:
+    bool was_ = true;
+};
+
+using Rect =
+    std::function<void(uint32_t*, int32_t, const uint32_t*, int32_t, int32_t, int32_t, int32_t)>;
+
+struct Pair {
+    const char* name;
+    Rect fast;
+    Rect ref;
+    int32_t lo, hi; // range of the extra value
+};
+
+template <typename F> Rect Plain6(F f) {
+    return [f](uint32_t* d, int32_t dp, const uint32_t* s, int32_t w, int32_t h, int32_t sp,
+               int32_t) { f(d, dp, s, w, h, sp); };
+}
+
+std::vector<Pair> Pairs() {
+    return {
+        {"BlendAlphaMmx", Plain6(BlendAlphaMmx), Plain6(kernel_ref::BlendAlphaMmx), 0, 0},
+        {"BlendAlphaOpacityMmx", BlendAlphaOpacityMmx, kernel_ref::BlendAlphaOpacity, 0, 255},
+        {"BlendAlphaDarkenMmx", BlendAlphaDarkenMmx, kernel_ref::BlendAlphaDarkenMmx, 0, 255},
+        {"CopyDarkenedMmx", CopyDarkenedMmx, kernel_ref::CopyDarkened, 0, 255},
+        {"CopyGreyscaleMmx", Plain6(CopyGreyscaleMmx), Plain6(kernel_ref::CopyGreyscaleMmx), 0, 0},
+    };
+}
+
+TEST_P(FastForms, RectangleKernelsMatchTheScalarForms) {
+    for (const Pair& k : Pairs()) {
+        for (int round = 0; round < 60; ++round) {
+            const int32_t w = Between(1, 45), h = Between(1, 5);
+            const int32_t dstPitch = w + Between(0, 9), srcPitch = w + Between(0, 9);
+            const int32_t dstStart = Between(0, 3), srcStart = Between(0, 3);
+            const int32_t value = Between(k.lo, k.hi);
+            const std::vector<uint32_t> src = Picture(srcStart + srcPitch * h);
+            std::vector<uint32_t> fast = Picture(dstStart + dstPitch * h + 4);
+            std::vector<uint32_t> ref = fast;
+            k.fast(fast.data() + dstStart, dstPitch, src.data() + srcStart, w, h, srcPitch, value);
+            k.ref(ref.data() + dstStart, dstPitch, src.data() + srcStart, w, h, srcPitch, value);
+            ASSERT_EQ(fast, ref) << k.name << " " << w << "x" << h << " value " << value;
+        }
+    }
+}
+
+TEST_P(FastForms, ScaledBlendMatchesTheScalarForm) {
+    const float scales[] = {0.5f, 1.5f, 2.0f, 3.0f, 0.3f, 1.2f, 0.77f, 7.0f};
+    const std::vector<uint32_t> screen = Picture(800 * 600);
+    for (int round = 0; round < 40; ++round) {
+        const int32_t sw = Between(1, 70), sh = Between(1, 40);
+        const std::vector<uint32_t> src = Picture(static_cast<size_t>(sw) * sh);
+        const float sx = scales[rng_() % 8], sy = scales[rng_() % 8];
+        const float x = static_cast<float>(Between(-120, 830));
+        const float y = static_cast<float>(Between(-90, 620));
+        std::vector<uint32_t> fast = screen;
+        std::vector<uint32_t> ref = screen;
+        BlendScaled(fast.data(), 800, src.data(), x, y, sx, sy, static_cast<float>(sw),
+                    static_cast<float>(sh));
+        kernel_ref::BlendScaled(ref.data(), 800, src.data(), x, y, sx, sy, static_cast<float>(sw),
+                                static_cast<float>(sh), 800, 600);
+        ASSERT_EQ(fast, ref) << sw << "x" << sh << " at " << x << "," << y << " scale " << sx << ","
+                             << sy;
+    }
+}
+
+TEST_P(FastForms, BufferKernelsMatchTheScalarForms) {
+    for (int round = 0; round < 40; ++round) {
+        const int32_t w = Between(1, 41), h = Between(1, 4);
+        const int32_t amount = Between(-300, 20);
+        std::vector<uint32_t> fast = Picture(static_cast<size_t>(w) * h + 3);
+        std::vector<uint32_t> ref = fast;
+        DarkenBuffer(fast.data() + 1, w, h, amount);
+        kernel_ref::DarkenBuffer(ref.data() + 1, w, h, amount);
+        ASSERT_EQ(fast, ref) << "darken " << w << "x" << h << " by " << amount;
+
+        const int32_t pitch = (w + Between(0, 5)) * 4;
+        const std::vector<uint32_t> p = Picture(static_cast<size_t>(pitch / 4) * h + 1);
+        const std::vector<uint32_t> q = Picture(static_cast<size_t>(pitch / 4) * h + 1);
+        std::vector<uint32_t> outFast = Picture(static_cast<size_t>(pitch / 4) * h + 1);
+        std::vector<uint32_t> outRef = outFast;
+        const int32_t weight = Between(0, 255);
+        CrossfadeMmx(outFast.data() + 1, pitch, p.data() + 1, pitch, q.data(), pitch, w, h, weight);
+        Crossfade(outRef.data() + 1, pitch, p.data() + 1, pitch, q.data(), pitch, w, h, weight);
+        ASSERT_EQ(outFast, outRef) << "crossfade " << w << "x" << h << " weight " << weight;
+
+        const int32_t count = Between(1, 77);
+        const std::vector<uint32_t> mask = Picture(count + 1), src = Picture(count + 1);
+        std::vector<uint32_t> maskFast = Picture(count + 2);
+        std::vector<uint32_t> maskRef = maskFast;
+        const auto threshold = static_cast<uint8_t>(Between(0, 255));
+        kernel_simd::Active().CopyWhereMaskBelow(threshold, mask.data() + 1, src.data(),
+                                                 maskFast.data() + 1, count);
+        kernel_ref::CopyWhereMaskBelow(threshold, mask.data() + 1, src.data(), maskRef.data() + 1,
+                                       count);
+        ASSERT_EQ(maskFast, maskRef) << "mask " << count << " threshold " << +threshold;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Avx2AndSse2, FastForms, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Avx2" : "Sse2";
+                         });
+
+} // namespace
