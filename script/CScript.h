@@ -10,8 +10,10 @@
 #include "script/SaveData.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CScript {
@@ -50,6 +52,76 @@ public:
     bool FileExists(const char* name, bool quiet);
     int32_t GetLineNumber() const { return LineNumber; }
     const char* GetLineText() const { return LineText; }
+
+    // The usual report: the current script's name, line number and line text.
+    void ReportError(const char* message, const char* detail);
+
+    // --- statements (script/Dispatcher.cpp, script/Expression.cpp, script/Condition.cpp) ---
+    // One statement of the current script: false when the run is over or failed.
+    bool Step();
+    bool SkipComment();
+    bool SkipToken(bool whole);
+    bool ReportUnknownCommand(const char* token);
+    // The empty hook the dispatcher calls before the display commands.
+    void OnDisplayCommand() {}
+
+    // Integer expressions: signed 32-bit, left to right, no precedence. kEvalError after an
+    // error (which has been reported); callers do not test for it.
+    static constexpr int32_t kEvalError = INT32_MIN;
+    // Operand buffers, the terminating zero included.
+    static constexpr size_t kExprOperandSize = 34 + 1;
+    static constexpr size_t kCondOperandSize = 65 + 1;
+    static constexpr size_t kTargetSize = 66 + 1;
+    static constexpr size_t kPieceSize = 63 + 1;
+    int32_t Evaluate(const char* text);
+    // Copies the operand starting at text[index] (two-byte characters whole) up to the next
+    // delimiter and leaves index on its last byte. False, with out empty, when it does not fit.
+    static bool ScanOperandText(std::string_view text, int32_t& index, char* out, size_t outSize);
+    // One arithmetic operator (0 = none: the value itself). False for a division or
+    // remainder by zero and for the smallest value divided by -1; the accumulator is then
+    // unchanged.
+    static bool ApplyOperator(char op, int32_t& accumulator, int32_t value);
+    enum class Compare : uint8_t {
+        None,
+        Equal,
+        NotEqual,
+        Less,
+        Greater,
+        LessEqual,
+        GreaterEqual,
+        And,
+        Or
+    };
+    static int32_t ApplyComparison(Compare op, int32_t accumulator, int32_t value);
+
+    // Statements handed over by the dispatcher: false after an error (the run stops).
+    bool ExecAssignment();
+    bool ExecCondition();
+    // The next "{" (kind '{': whatever byte comes next) or brace (kind '}'), past comments and
+    // blanks; 0 at the end of the script (reported).
+    uint8_t SkipToBrace(char kind);
+
+    // Macros: a buffer whose text (starting with a lead byte) names a macro is overwritten
+    // with the macro's text, cut to the buffer.
+    bool ExpandMacro(char* buffer, size_t size);
+    template <size_t N> bool ExpandMacro(char (&buffer)[N]) { return ExpandMacro(buffer, N); }
+    // Expands the macros inside an assignment token in place; false when the result would
+    // not fit.
+    bool ExpandMacrosInStatement(char* token, size_t size);
+    bool CmdDefine();
+    bool CmdDefCg();
+
+    // Variables and flags of the state; 0 (and no change) without a state or out of range.
+    int32_t GetVariable(int index) const;
+    void SetVariable(int index, int32_t value);
+    int32_t GetFlag(int32_t index) const;
+    void SetFlag(int32_t index, int64_t value); // clamped to 0-255
+
+    // --- stand-ins for what other areas of the engine will provide (script/Placeholders.cpp) ---
+    bool FadeNovelDarkness(int32_t mode);
+    bool TickFrame(bool redraw, bool clearFontFlag);
+    void RefreshFlagViewer();
+    void ShowDeveloperCaption(const char* caption);
 
     // Byte at a position of the text; 0 outside it (the text is followed by zero bytes).
     uint8_t At(int32_t pos) const {
@@ -94,4 +166,7 @@ public:
 
 private:
     void RegisterVoicePositions();
+    bool EndOfScript();
+    bool ChainToNextScript();
+    bool SkipFalseBlock();
 };

@@ -1,0 +1,296 @@
+// The one table of command words. Each entry names its word, the handler it calls with the
+// word's fixed arguments, and the marks that the dispatcher runs first (DIM, HOOK, ADVANCED:
+// see CommandTable.h).
+//
+// Words whose handlers are not written yet call Pending, which only steps over the statement
+// (the word and the rest of its line); the comment after such an entry is the call the word
+// is to make. To give a word its handler:
+//   1. declare the handler in script/CScript.h, in the section of its topic, and define it in
+//      the topic's source file (stage/, messages/, saves/ or script/);
+//   2. replace Pending in the word's entry by a lambda that makes the call of the comment, and
+//      drop the comment. For example
+//          {"bg1_fi", Pending, MARK_DIM | MARK_HOOK}, // CmdBgN(1, "FADE_IN")
+//      becomes
+//          {"bg1_fi", [](CScript& s) { return s.CmdBgN(1, "FADE_IN") != 0; },
+//           MARK_DIM | MARK_HOOK},
+// Nothing else changes; the test that lists the pending words picks the change up by itself.
+// "none" in a comment is an argument the handler reads from the script itself.
+#include "script/CommandTable.h"
+
+#include "platform/Clock.h"
+#include "script/CScript.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Steps over the word and the rest of its source line, leaving the line end for the next
+// statement.
+bool Pending(CScript& s) {
+    while (s.Position < s.Size && s.At(s.Position) != '\r' && s.At(s.Position) != '\n')
+        ++s.Position;
+    return true;
+}
+
+constexpr uint8_t D = MARK_DIM;
+constexpr uint8_t H = MARK_HOOK;
+constexpr uint8_t DH = MARK_DIM | MARK_HOOK;
+constexpr uint8_t N = MARK_NONE;
+
+} // namespace
+
+// clang-format off
+const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
+    // Flow and control (script/)
+    {"ret", Pending, N},                    // CmdRet(1, 1)
+    {"ret_noskip", Pending, N},             // CmdRet(0, 1)
+    {"key", Pending, N},                    // CmdRet(1, 0)
+    {"change", Pending, N},                 // CmdChange(1)
+    {"change_kaisou", Pending, N},          // CmdChange(0)
+    {"name_check", Pending, N},             // CmdNameCheck()
+    {"wait", Pending, H},                   // CmdWait(1, 0, none, 0)
+    {"sleep", Pending, H},                  // CmdWait(0, 0, none, 0)
+    {"timer_wait", Pending, N},             // CmdWait(1, 0, none, 1)
+    {"timer_reset", [](CScript& s) { s.TimerBase = platform::GetClock().NowMs(); return true; },
+     MARK_ADVANCED},
+    {"title", Pending, N},                  // CmdTitle()
+    {"auto_ret_on", Pending, N},            // CmdAutoRet(0)
+    {"auto_ret_off", Pending, N},           // CmdAutoRet(1)
+    {"define", [](CScript& s) { return s.CmdDefine(); }, N},
+    {"def_cg", [](CScript& s) { return s.CmdDefCg(); }, N},
+    {"kaisou_end", Pending, N},             // CmdKaisouEnd()
+    {"goto", Pending, N},                   // CmdGoto()
+    {"def_sp_left", Pending, N},            // CmdDefSp(0), element of DefSpX in SaveData
+    {"def_sp_center", Pending, N},          // CmdDefSp(1)
+    {"def_sp_right", Pending, N},           // CmdDefSp(2)
+    {"def_sp_left3", Pending, N},           // CmdDefSp(3)
+    {"def_sp_right3", Pending, N},          // CmdDefSp(4)
+    {"set_ff", Pending, N},                 // CmdSetFf()
+    {"random", Pending, N},                 // CmdRandom()
+    {"set_read_mode", Pending, N},          // CmdSetReadMode()
+    {"param_calc", Pending, N},             // CmdParamCalc()
+    {"break", Pending, H},                  // CmdBreak()
+    {"\\n", [](CScript& s) { return s.SkipToken(true); }, N},
+    {"\\i", [](CScript& s) { return s.SkipToken(true); }, N},
+    {"\\k", [](CScript& s) { return s.SkipToken(true); }, N},
+
+    // Messages, windows and choices (messages/). Text lines call the entry of msg too.
+    {"msg", Pending, N},                    // CmdMsg()
+    {"msg2", Pending, N},                   // CmdMsg2()
+    {"msg3", Pending, N},                   // CmdMsg3()
+    {"window", Pending, N},                 // CmdWindow()
+    {"window0_set", Pending, N},            // CmdWindow0Set()
+    {"window_off", Pending, N},             // CmdWindowOnOff(0, 0)
+    {"window_on", Pending, N},              // CmdWindowOnOff(0, 1)
+    {"select_center_on", Pending, N},       // CmdSelectCenter(1)
+    {"select_center_off", Pending, N},      // CmdSelectCenter(0)
+    {"name_center_on", Pending, N},         // CmdNameCenter(1)
+    {"name_center_off", Pending, N},        // CmdNameCenter(0)
+    {"font_rim_on", Pending, N},            // CmdFontRim(1)
+    {"font_rim_off", Pending, N},           // CmdFontRim(0)
+    {"moji", Pending, N},                   // CmdMoji(0, 1)
+    {"cls", Pending, N},                    // CmdCls()
+    {"def_indent", Pending, N},             // CmdDefIndent()
+    {"def_kinsoku", Pending, N},            // CmdDefKinsoku()
+    {"date_disp", Pending, DH},             // CmdDateDisp(1)
+    {"date_disp2", Pending, DH},            // CmdDateDisp(0)
+    {"novel_on", Pending, N},               // CmdNovel(1, 0)
+    {"novel_off", Pending, N},              // CmdNovel(0, 0)
+    {"window_sel", Pending, N},             // CmdWindowSel()
+    {"def_sel", Pending, N},                // CmdDefSel(0)
+    {"def_sel2", Pending, N},               // CmdDefSel(1)
+    {"def_selmes", Pending, N},             // CmdDefSelMes()
+    {"def_selmes2", Pending, N},            // CmdDefSelMes2()
+    {"select", Pending, N},                 // CmdSelect(1)
+    {"select2", Pending, N},                // CmdSelect(0)
+
+    // Pictures and layers (stage/)
+    {"bg", Pending, H},                     // CmdBg()
+    {"bg1", Pending, DH},                   // CmdBgN(1, "FADE_NONE")
+    {"bg1_fi", Pending, DH},                // CmdBgN(1, "FADE_IN")
+    {"bg1_cf", Pending, DH},                // CmdBgN(1, "FADE_CROSS")
+    {"bg1_mi", Pending, DH},                // CmdBgN(1, "MOSAIC_IN")
+    {"bg1_", Pending, N},                   // CmdBgN(1, "FADE_SET")
+    {"bg2", Pending, DH},                   // CmdBgN(2, "FADE_NONE")
+    {"bg2_fi", Pending, DH},                // CmdBgN(2, "FADE_IN")
+    {"bg3", Pending, DH},                   // CmdBgN(3, "FADE_NONE")
+    {"bg3_fi", Pending, DH},                // CmdBgN(3, "FADE_IN")
+    {"bg4_fi", Pending, DH},                // CmdBgN(4, "FADE_IN")
+    {"ev", Pending, H},                     // CmdEv(none)
+    {"ev1", Pending, DH},                   // CmdEv("FADE_NONE")
+    {"ev1_fi", Pending, DH},                // CmdEv("FADE_IN")
+    {"ev1_cf", Pending, DH},                // CmdEv("FADE_CROSS")
+    {"ev1_", Pending, N},                   // CmdEv("FADE_SET")
+    {"exchg", Pending, N},                  // CmdExchg(0, 0, 0)
+    {"sp", Pending, H},                     // CmdSp(GetDefSpX(SaveData, 1), 0, 0, 0, 0)
+    {"spl", Pending, H},                    // CmdSp(GetDefSpX(SaveData, 0), 0, 0, 0, 0)
+    {"spr", Pending, H},                    // CmdSp(GetDefSpX(SaveData, 2), 0, 0, 0, 0)
+    {"sp_loop", Pending, N},                // CmdSpLoop()
+    {"sp_wait", Pending, DH},               // CmdSpWait()
+    {"set_hsv", Pending, N},                // CmdSetHsv()
+    {"set_rgb2", Pending, N},               // CmdSetRgb(1, 0)
+    {"set_rgb_ex1", Pending, N},            // CmdSetRgb(1, 1)
+    {"set_rgb_ex2", Pending, N},            // CmdSetRgb(1, 2)
+    {"set_rgb_ex3", Pending, N},            // CmdSetRgb(1, 3)
+    {"set_rgb4", Pending, N},               // CmdSetRgb(0, 0)
+    {"spx_", Pending, N},                   // CmdSpx()
+    {"sp1_mode", Pending, N},               // CmdSp1Mode()
+    {"sp1", Pending, DH},                   // CmdSpN(1, "FADE_NONE", -1)
+    {"sp1_fi", Pending, DH},                // CmdSpN(1, "FADE_IN", -1)
+    {"sp1_cf", Pending, DH},                // CmdSpN(1, "FADE_CROSS", -1)
+    {"sp1_", Pending, N},                   // CmdSpN(1, "FADE_SET", -1)
+    {"sp2", Pending, DH},                   // CmdSpN(2, "FADE_NONE", -1)
+    {"sp2_fi", Pending, DH},                // CmdSpN(2, "FADE_IN", -1)
+    {"sp2_cf", Pending, DH},                // CmdSpN(2, "FADE_CROSS", -1)
+    {"sp2_", Pending, N},                   // CmdSpN(2, "FADE_SET", -1)
+    {"sp3", Pending, H},                    // CmdSpN(3, "FADE_NONE", -1)
+    {"sp3_cf", Pending, DH},                // CmdSpN(3, "FADE_CROSS", -1)
+    {"sp3_", Pending, N},                   // CmdSpN(3, "FADE_SET", -1)
+    {"sp4_", Pending, N},                   // CmdSpN(1, "FADE_SET", 4)
+    {"sp_fade", Pending, H},                // CmdFade(0, 1, none, 1)
+    {"sp_fade_out", Pending, DH},           // CmdFade(0, 0, "FADE_OUT", 1)
+    {"sp_fade_in", Pending, H},             // CmdFade(0, 0, "FADE_IN", 1)
+    {"sp_fo", Pending, DH},                 // CmdFade(0, 0, "FADE_OUT", 1)
+    {"fade", Pending, H},                   // CmdFade(1, 1, none, 1)
+    {"fade_out", Pending, DH},              // CmdFade(1, 0, "FADE_OUT", 1)
+    {"fade_in", Pending, H},                // CmdFade(1, 0, "FADE_IN", 1)
+    {"fo", Pending, DH},                    // CmdFade(1, 0, "FADE_OUT", 1)
+    {"fo2", Pending, DH},                   // CmdFade(1, 0, "FADE_OUT", 2)
+    {"fi", Pending, H},                     // CmdFade(1, 0, "FADE_IN", 1)
+    {"fi2", Pending, H},                    // CmdFade(1, 0, "FADE_IN", 2)
+    {"minigame", Pending, N},               // CmdMinigame()
+    {"macro", Pending, N},                  // CmdMacro()
+    {"ending", Pending, N},                 // CmdEnding()
+
+    // Layer motion, zoom, rotation and pan (stage/)
+    {"posi", Pending, H},                   // CmdPosi(0, 0, 0, 0)
+    {"move_yposi", Pending, DH},            // CmdMoveYPosi()
+    {"move_xyposi", Pending, DH},           // CmdMoveXYPosi()
+    {"move_xyset", Pending, N},             // CmdMoveXYSet(0, 0, 0, 0, 0, 0, 0, 0)
+    {"move_xyset2", Pending, N},            // CmdMoveXYSet(0, 0, 0, 0, 0, 0, 0, 1)
+    {"move_xywait", Pending, D},            // CmdMoveXYWait(0, 0)
+    {"set_all_fade", Pending, H},           // CmdSetAllFade()
+    {"set_fade", Pending, H},               // CmdSetFade()
+    {"set_alpha", Pending, H},              // CmdSetAlpha(0)
+    {"set_alpha2", Pending, DH},            // CmdSetAlpha(1)
+    {"scroll", Pending, DH},                // CmdScroll()
+    {"zoom", Pending, D},                   // CmdZoom()
+    {"zoom2", Pending, D},                  // CmdZoom2()
+    {"zoom_set", Pending, N},               // CmdZoomSet()
+    {"zoom_wait", Pending, D},              // CmdZoomWait()
+    {"rotate", Pending, DH},                // CmdRotate()
+    {"rotate_set", Pending, N},             // CmdRotateSet()
+    {"rotate_wait", Pending, D},            // CmdRotateWait()
+    {"set_pan", Pending, N},                // CmdSetPan()
+    {"calc_pan", Pending, N},               // CmdCalcPan()
+    {"sin_cos", Pending, N},                // CmdSinCos()
+    {"sin_cos_start", Pending, N},          // CmdSinCosStart()
+    {"loop_change", Pending, N},            // CmdLoopChange()
+    {"alpha", Pending, N},                  // CmdAlpha()
+    {"alpha_wait", Pending, N},             // CmdAlphaWait()
+    {"all_wait", Pending, N},               // CmdAllWait(0)
+
+    // Screen effects and layer extras (stage/)
+    {"mono", Pending, DH},                  // CmdMono()
+    {"mosaic", Pending, DH},                // CmdMosaic()
+    {"mask", Pending, N},                   // CmdMask()
+    {"shake", Pending, D},                  // CmdShake()
+    {"shake2", Pending, D},                 // CmdShake2()
+    {"shake3", Pending, D},                 // CmdShake3()
+    {"flash", Pending, N},                  // CmdFlash(0, 0)
+    {"flash1", Pending, N},                 // CmdFlash(1, 1)
+    {"flash2", Pending, N},                 // CmdFlash(1, 2)
+    {"flash3", Pending, N},                 // CmdFlash(1, 3)
+    {"set_effect", Pending, N},             // CmdSetEffect()
+    {"rain", Pending, N},                   // CmdRain()
+    {"get_d3d_mode", Pending, N},           // CmdGetD3dMode()
+    {"extra", Pending, N},                  // CmdExtra()
+    {"capture_start", Pending, N},          // CmdCapture(1)
+    {"capture_end", Pending, N},            // CmdCapture(0)
+    {"back_load", Pending, N},              // CmdBackLoad()
+    {"back_disp", Pending, N},              // CmdBackDisp()
+    {"high_contrast", Pending, N},          // CmdHighContrast()
+
+    // Rule-image effects, whole-screen fades and scene capture (stage/)
+    {"fade_all_out", Pending, DH | MARK_ADVANCED},   // CmdFadeAll(0)
+    {"fade_all_in", Pending, D | MARK_ADVANCED},     // CmdFadeAll(1)
+    {"fade_all_white_out", Pending, D | MARK_ADVANCED}, // CmdFadeAll(2)
+    {"fade_all_white_in", Pending, D | MARK_ADVANCED},  // CmdFadeAll(3)
+    {"effect", Pending, H},                 // CmdEffect(0, "FADE_IN", "255")
+    {"ef2", Pending, DH},                   // CmdEffect(1, "FADE_IN", "255")
+    {"bg_effect_on", Pending, N},           // CmdBgEffect(1, 1)
+    {"bg_effect_off", Pending, N},          // CmdBgEffect(1, 0)
+    {"bg_effect", Pending, N},              // CmdBgEffect(0, 0)
+    {"trans_sp4", Pending, N},              // CmdTransSp4(0)
+    {"fade_sp4", Pending, D},               // CmdFadeSp4(0)
+    {"blue_sky", Pending, H},               // CmdBlueSky()
+    {"slide_left4", Pending, N},            // CmdSlide4(1)
+    {"slide_right4", Pending, N},           // CmdSlide4(0)
+
+    // Sound and media (stage/)
+    {"bgm", Pending, N},                    // CmdBgm(2, none, 0)
+    {"bgm1", Pending, N},                   // CmdBgm(1, "LOOP", 0)
+    {"bgm2", Pending, N},                   // CmdBgm(1, "LOOP_NONE", 0)
+    {"bgm3", Pending, N},                   // CmdBgm(1, "LOOP", 1)
+    {"bgm_stop", Pending, N},               // CmdBgm(0, "LOOP_NONE", 0)
+    {"bgm_fo", Pending, N},                 // CmdBgm(0, "FADE_OUT", 0)
+    {"bgm1_ex", Pending, N},                // CmdBgm(2, "LOOP", 0)
+    {"bgm2_ex", Pending, N},                // CmdBgm(2, "LOOP_NONE", 0)
+    {"bgm_loop_set", Pending, N},           // CmdBgmLoopSet()
+    {"se", Pending, N},                     // CmdSe(2, none, 1, 0)
+    {"se1", Pending, N},                    // CmdSe(1, "LOOP", 1, 0)
+    {"se2", Pending, N},                    // CmdSe(1, "LOOP_NONE", 1, 0)
+    {"se3", Pending, N},                    // CmdSe(1, "LOOP_NONE", 1, 1)
+    {"se_bgm1", Pending, N},                // CmdSe(1, "LOOP", 3, 0)
+    {"se_bgm2", Pending, N},                // CmdSe(1, "LOOP_NONE", 3, 0)
+    {"sex", Pending, N},                    // CmdSe(1, "LOOP", 4, 0)
+    {"se_stop", Pending, N},                // CmdSe(0, "LOOP_NONE", 1, 0)
+    {"se_fo", Pending, N},                  // CmdSe(0, "FADE_OUT", 1, 0)
+    {"se_wait", Pending, N},                // CmdSoundWait(1, 0, 0)
+    {"vo_wait", Pending, N},                // CmdSoundWait(5, 0, 0)
+    {"bgm_wait", Pending, N},               // CmdSoundWait(0, 1, 0)
+    {"vo", Pending, N},                     // CmdVo(1, 0, 0, 0)
+    {"vox", Pending, N},                    // CmdVo(1, 0, 1, 0)
+    {"pan", Pending, N},                    // CmdVo(0, 0, 1, 1)
+    {"vo2", Pending, N},                    // CmdVo(0, 0, 0, 0)
+    {"vol", Pending, N},                    // CmdVo(1, -Settings.VolumePan, 0, 0), read now
+    {"vor", Pending, N},                    // CmdVo(1, Settings.VolumePan, 0, 0)
+    {"pan_wait", Pending, N},               // CmdPanWait()
+    {"vo_sel", Pending, N},                 // CmdVoSel()
+    {"movie", Pending, N},                  // CmdMovie()
+    {"midi", Pending, N},                   // CmdMidi()
+
+    // Saves and game screens (saves/)
+    {"flag_update", Pending, N},            // CmdFlagUpdate(1)
+    {"load", Pending, N},                   // CmdLoadSave(1)
+    {"save", Pending, N},                   // CmdLoadSave(0)
+    {"menu", Pending, N},                   // CmdMenu()
+    {"koukando_disp", Pending, N},          // CmdKoukandoDisp(0)
+    {"map", Pending, N},                    // CmdMap()
+    {"char_sel", Pending, N},               // CmdCharSel()
+}};
+// clang-format on
+
+const tagCOMMAND* FindCommand(const char* word) {
+    if (!word || !word[0])
+        return nullptr;
+    // The words in byte order, sorted once, so a statement costs one binary search.
+    static const auto sorted = [] {
+        std::array<const tagCOMMAND*, kCommandCount> order{};
+        for (size_t i = 0; i < kCommandCount; ++i)
+            order[i] = &CommandTable[i];
+        std::sort(order.begin(), order.end(), [](const tagCOMMAND* a, const tagCOMMAND* b) {
+            return std::strcmp(a->Word, b->Word) < 0;
+        });
+        return order;
+    }();
+    auto it = std::lower_bound(
+        sorted.begin(), sorted.end(), word,
+        [](const tagCOMMAND* c, const char* w) { return std::strcmp(c->Word, w) < 0; });
+    return it != sorted.end() && std::strcmp((*it)->Word, word) == 0 ? *it : nullptr;
+}
+
+bool IsPlaceholder(const tagCOMMAND& command) {
+    return command.Handler == &Pending;
+}
