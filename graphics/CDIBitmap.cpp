@@ -1,6 +1,7 @@
 #include "graphics/CDIBitmap.h"
 
 #include "data/SystemError.h"
+#include "graphics/Kernels.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -80,7 +81,9 @@ bool CDIBitmap::Fill(uint32_t pixel, int32_t frame) {
     uint32_t* p = GetBits(frame);
     if (!IsValid() || !p)
         return false;
-    std::fill_n(p, static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight()), pixel);
+    FillPixels(p, static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+               static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 24), GetWidth(),
+               GetHeight(), GetPitch());
     return true;
 }
 

@@ -12,6 +12,11 @@
 #include <memory>
 #include <vector>
 
+namespace platform {
+class GlyphSource;
+}
+class CPSD;
+
 // The shared description of every frame of a picture (the layout of a 32-bit top-down bitmap
 // with colour masks): Height is negative because rows run top-down.
 struct tagDIB_INFO {
@@ -36,14 +41,14 @@ struct tagDIB_LOCK {
 };
 
 // A memory device context: the frame it was made on plus the drawing state the text code
-// selects into it. The font is the text code's own font object; the context does not own it.
+// selects into it. The context does not own the font.
 struct tagMEMORY_DC {
     uint32_t* Bits = nullptr;
     int32_t Width = 0;
     int32_t Height = 0;
     int32_t Pitch = 0; // bytes
     int32_t Frame = 0;
-    const void* Font = nullptr;
+    platform::GlyphSource* Font = nullptr;
     uint32_t TextColor = 0x000000; // 0xRRGGBB
     bool TransparentBackground = false;
 };
@@ -140,6 +145,7 @@ private:
     };
 
     static bool FrameIndexOk(int32_t frame) { return frame >= 0 && frame < kMaxFrames; }
+    bool TakePsdFrames(CPSD& psd);
 
     std::array<FrameBuffer, kMaxFrames> frames_;
     std::unique_ptr<tagDIB_INFO> info_;
@@ -150,9 +156,14 @@ private:
 };
 
 // Reads a picture file whole: the loose file when it opens, else the entry of the picture
-// archive (EngineObjects.ImageArchive) with its first 32 bytes descrambled. Entries under 32
-// bytes and files above the size cap are refused. No box; false when there is no data.
-bool ReadPictureFile(const char* name, std::vector<uint8_t>& out);
+// archive (EngineObjects.ImageArchive) with its first 32 bytes descrambled. No box.
+enum class PictureRead {
+    Ok,
+    Missing,   // neither a loose file nor an archive entry
+    BadSize,   // an archive entry of 1-31 bytes (its scrambled head is 32), or above the cap
+    ReadFailed // the file or entry came up short
+};
+PictureRead ReadPictureFile(const char* name, std::vector<uint8_t>& out);
 // Unpacks data that lack the signature (unpacked size, then an LZSS stream). False when the
 // packed form is damaged or declares more than its stream could produce.
 bool UnpackPicture(std::vector<uint8_t>& data, const char* signature);

@@ -15,34 +15,41 @@ constexpr size_t kScrambledHead = 32;
 
 } // namespace
 
-bool ReadPictureFile(const char* name, std::vector<uint8_t>& out) {
+PictureRead ReadPictureFile(const char* name, std::vector<uint8_t>& out) {
     out.clear();
     if (!name)
-        return false;
+        return PictureRead::Missing;
     CFile file;
     if (file.Open(name, CFile::ACCESS_READ)) {
         const uint32_t size = file.GetSize();
         if (size > kMaxPictureFileSize)
-            return false;
+            return PictureRead::BadSize;
         out.resize(size);
         const auto got = file.Read(out.data(), static_cast<int32_t>(size));
         file.Close();
         if (got != static_cast<int32_t>(size)) {
             out.clear();
-            return false;
+            return PictureRead::ReadFailed;
         }
-        return true;
+        return PictureRead::Ok;
     }
     CArcFile* archive = EngineObjects.ImageArchive;
-    if (!archive || !archive->ReadEntry(name, out))
-        return false;
+    if (!archive || !archive->Find(name))
+        return PictureRead::Missing;
+    const uint32_t size = archive->GetSize();
     // The head is scrambled as a whole: a shorter entry cannot be a picture of ours.
-    if (out.size() < kScrambledHead || out.size() > kMaxPictureFileSize) {
+    if ((size > 0 && size < kScrambledHead) || size > kMaxPictureFileSize)
+        return PictureRead::BadSize;
+    out.resize(size);
+    const int32_t got = archive->Read(out.data(), static_cast<int32_t>(size));
+    archive->EndRead();
+    if (got != static_cast<int32_t>(size)) {
         out.clear();
-        return false;
+        return PictureRead::ReadFailed;
     }
-    Descramble(out.data(), kScrambledHead);
-    return true;
+    if (size > 0)
+        Descramble(out.data(), kScrambledHead);
+    return PictureRead::Ok;
 }
 
 bool UnpackPicture(std::vector<uint8_t>& data, const char* signature) {
