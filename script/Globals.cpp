@@ -1,5 +1,14 @@
 #include "script/Globals.h"
 
+#include "shell/TMainForm.h"
+
+#include <new>
+
+namespace {
+TMainForm g_defaultMainForm;
+}
+TMainForm* MainForm = &g_defaultMainForm;
+
 tagENGINE_OBJECTS EngineObjects;
 
 uint8_t AutoMode = 0;
@@ -22,6 +31,9 @@ int32_t HeldInput = 0;
 int32_t LatchedInput = 0;
 
 void ResetGlobals() {
+    g_defaultMainForm.~TMainForm();
+    new (&g_defaultMainForm) TMainForm();
+    MainForm = &g_defaultMainForm;
     EngineObjects = {};
     AutoMode = SkipMode = InGame = LogShown = SaveLoadShown = AutoRet = 0;
     EndOfScriptLatch = 1;
