@@ -59,16 +59,17 @@ void BlitGlyph(uint8_t grey, const uint8_t* coverage, int32_t rowBytes, int32_t 
         return;
     auto* base = reinterpret_cast<uint8_t*>(target.Bits);
     for (int64_t r = firstRow; r < endRow; ++r) {
-        auto* dst = reinterpret_cast<uint32_t*>(base + (top + r) * int64_t{target.Pitch}) + left;
+        auto* row = reinterpret_cast<uint32_t*>(base + (top + r) * int64_t{target.Pitch});
         const uint8_t* src = coverage + r * rowBytes;
         for (int64_t j = firstCol; j < endCol; ++j) {
-            const uint32_t c = src[j];
-            if (c < kGlyphInkThreshold) {
-                dst[j] = 0;
-            } else {
+            // Levels above full coverage would carry into the neighbouring colour bytes.
+            const uint32_t c = std::min<uint32_t>(src[j], platform::GlyphBitmap::kFullCoverage);
+            uint32_t pixel = 0;
+            if (c >= kGlyphInkThreshold) {
                 const uint32_t g = (uint32_t{grey} * (c * 4)) >> 8;
-                dst[j] = 0xFF000000u | (g * 0x010101u);
+                pixel = 0xFF000000u | (g * 0x010101u);
             }
+            row[left + j] = pixel;
         }
     }
 }

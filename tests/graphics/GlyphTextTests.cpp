@@ -67,7 +67,7 @@ TEST(GlyphText, CoverageBecomesOpaqueGreyAboveTheThreshold) {
     for (const Case c :
          {Case{0, 255, 0}, Case{11, 255, 0}, Case{12, 255, 0xFF2F2F2F}, Case{32, 255, 0xFF7F7F7F},
           Case{64, 255, 0xFFFFFFFF}, Case{64, 128, 0xFF808080}, Case{12, 128, 0xFF181818},
-          Case{64, 0, 0xFF000000}}) {
+          Case{64, 0, 0xFF000000}, Case{200, 255, 0xFFFFFFFF}}) {
         GuardedTarget t(4, 1, 0xFF123456);
         const uint8_t row[4] = {c.coverage, c.coverage, c.coverage, c.coverage};
         BlitGlyph(c.grey, row, 4, 1, t.Target(), 0, 0);
