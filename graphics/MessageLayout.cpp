@@ -69,14 +69,14 @@ int32_t ToPixel(int64_t v) {
 // font size from a damaged definition cannot wrap them around.
 class Layout {
 public:
-    Layout(std::string& text, const MessageLayoutSpec& spec, MessageLayoutSink& sink)
-        : text_(text), spec_(spec), sink_(sink), length_(std::min(text.find('\0'), text.size())),
-          fs_(std::max(spec.FontSize, 0)),
+    Layout(std::string& text, const MessageLayoutParams& params, MessageLayoutSink& sink)
+        : text_(text), params_(params), sink_(sink),
+          length_(std::min(text.find('\0'), text.size())), fs_(std::max(params.FontSize, 0)),
           // A line height of 0 would put every line on the first and stop the rows from
           // ever filling up; one pixel keeps the arithmetic sound.
           lineHeight_(std::max<int64_t>(
-              spec.FontSize > kLargeFontSize ? kLargeLineHeight : spec.LineHeight, 1)),
-          k_(spec.Indent), wait_(spec.Wait) {}
+              params.FontSize > kLargeFontSize ? kLargeLineHeight : params.LineHeight, 1)),
+          k_(params.Indent), wait_(params.Wait) {}
 
     MessageLayoutEnd Run();
 
@@ -84,7 +84,7 @@ private:
     uint8_t At(size_t i) const { return i < length_ ? static_cast<uint8_t>(text_[i]) : 0; }
     int64_t Column() const { return fs_ > 0 ? x_ / fs_ : 0; }
     int64_t Row() const { return y_ / lineHeight_; }
-    bool Overflowing() const { return Row() >= spec_.Rows; }
+    bool Overflowing() const { return Row() >= params_.Rows; }
     void NewLine(bool keepIndent) {
         y_ += lineHeight_;
         x_ = (k_ == -1 || !keepIndent) ? 0 : int64_t{k_} * fs_;
@@ -105,7 +105,7 @@ private:
     void DrawName(std::string_view name);
 
     std::string& text_;
-    const MessageLayoutSpec& spec_;
+    const MessageLayoutParams& params_;
     MessageLayoutSink& sink_;
     size_t length_;
     const int64_t fs_;
@@ -122,9 +122,9 @@ private:
 };
 
 MessageLayoutEnd Layout::Run() {
-    while (n_ < spec_.CharLimit && i_ < length_) {
+    while (n_ < params_.CharLimit && i_ < length_) {
         if (Overflowing()) {
-            if (spec_.MessageMode && DeveloperMode)
+            if (params_.MessageMode && DeveloperMode)
                 sink_.ReportError(kOverflowSite, CP932("メッセージがあふれました"), "");
             text_.resize(i_);
             length_ = i_;
@@ -176,13 +176,13 @@ MessageLayoutEnd Layout::Run() {
                 i_ += 1;
             }
         } else {
-            Draw(spec_.X + x_, spec_.Y + y_, b, false);
+            Draw(params_.X + x_, params_.Y + y_, b, false);
             n_ += 1;
             x_ += fs_ / 2;
             i_ += 1;
         }
     }
-    return MessageLayoutEnd{ToPixel(spec_.X + x_), ToPixel(spec_.Y + y_), k_};
+    return MessageLayoutEnd{ToPixel(params_.X + x_), ToPixel(params_.Y + y_), k_};
 }
 
 void Layout::TwoByte() {
@@ -190,36 +190,36 @@ void Layout::TwoByte() {
     const uint8_t c1 = At(i_ + 1);
     const uint32_t code = uint32_t{c0} << 8 | c1;
     const bool opens = IsLineRuleChar(IndentChars, c0, c1);
-    if (k_ == -1 && spec_.MessageMode && opens)
+    if (k_ == -1 && params_.MessageMode && opens)
         k_ = static_cast<int32_t>(std::min<int64_t>(Column(), INT32_MAX));
     if (Column() == k_) {
         if (opens) {
-            Draw(spec_.X + x_, spec_.Y + y_, code, false);
+            Draw(params_.X + x_, params_.Y + y_, code, false);
             Wait();
             n_ += 1;
             x_ += fs_;
             i_ += 2;
             return;
         }
-        if (spec_.LineStart)
+        if (params_.LineStart)
             x_ += fs_;
     }
-    if (Column() >= int64_t{spec_.Columns} - 1) {
-        const bool placed = IsLineRuleChar(KinsokuChars, c0, c1) || !spec_.MessageMode;
+    if (Column() >= int64_t{params_.Columns} - 1) {
+        const bool placed = IsLineRuleChar(KinsokuChars, c0, c1) || !params_.MessageMode;
         if (placed) {
-            Draw(spec_.X + x_, spec_.Y + y_, code, false);
+            Draw(params_.X + x_, params_.Y + y_, code, false);
             Wait();
             n_ += 1;
             i_ += 2;
         }
-        NewLine(spec_.MessageMode);
+        NewLine(params_.MessageMode);
         if (At(i_) == 0x0A)
             i_ += 1;
         if (!placed) {
             if (pushedAt_ == i_) {
                 // No line of this grid can take the character: the rest does not fit, as if
                 // new lines had been added until the rows ran out.
-                const int64_t missing = int64_t{spec_.Rows} - Row();
+                const int64_t missing = int64_t{params_.Rows} - Row();
                 if (missing > 0)
                     y_ += missing * lineHeight_;
             }
@@ -229,7 +229,7 @@ void Layout::TwoByte() {
     }
     if (StartsWith(GivenNamePlaceholder()) || StartsWith(FamilyNamePlaceholder())) {
         const bool given = StartsWith(GivenNamePlaceholder());
-        std::string_view name = given ? spec_.GivenName : spec_.FamilyName;
+        std::string_view name = given ? params_.GivenName : params_.FamilyName;
         name = name.substr(0, name.find('\0'));
         DrawName(name);
         i_ += std::strlen(given ? GivenNamePlaceholder() : FamilyNamePlaceholder());
@@ -237,7 +237,7 @@ void Layout::TwoByte() {
         return;
     }
     if (!(c0 == 0x81 && c1 == 0x40)) // the full-width blank takes its cell but draws nothing
-        Draw(spec_.X + x_, spec_.Y + y_, code, false);
+        Draw(params_.X + x_, params_.Y + y_, code, false);
     n_ += 1;
     x_ += fs_;
     i_ += 2;
@@ -248,22 +248,22 @@ void Layout::DrawName(std::string_view name) {
     // Entered names are full-width: two bytes to a cell.
     const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
     for (size_t cell = 0; cell < name.size() / 2; ++cell) {
-        Draw(spec_.X + x_ + static_cast<int64_t>(cell) * fs_, spec_.Y + y_,
+        Draw(params_.X + x_ + static_cast<int64_t>(cell) * fs_, params_.Y + y_,
              GlyphCode(bytes + 2 * cell), false);
         n_ += 1;
     }
 }
 
 void Layout::Ruby() {
-    int64_t rx = spec_.X + x_;
-    int64_t ry = spec_.Y + y_ - kRubyRise;
-    const int64_t lastColumn = spec_.X + (int64_t{spec_.Columns} - 1) * fs_;
-    const int64_t indent = spec_.X + int64_t{k_} * fs_;
+    int64_t rx = params_.X + x_;
+    int64_t ry = params_.Y + y_ - kRubyRise;
+    const int64_t lastColumn = params_.X + (int64_t{params_.Columns} - 1) * fs_;
+    const int64_t indent = params_.X + int64_t{k_} * fs_;
     // A group left open runs to the end of the text.
     while (i_ < length_) {
         if (rx >= lastColumn) {
             ry += lineHeight_;
-            rx = spec_.X;
+            rx = params_.X;
         }
         if (rx == indent)
             rx += fs_;
@@ -294,9 +294,9 @@ void Layout::Ruby() {
 
 } // namespace
 
-MessageLayoutEnd LayoutMessage(std::string& text, const MessageLayoutSpec& spec,
+MessageLayoutEnd LayoutMessage(std::string& text, const MessageLayoutParams& params,
                                MessageLayoutSink& sink) {
-    return Layout(text, spec, sink).Run();
+    return Layout(text, params, sink).Run();
 }
 
 GlyphLayoutSink::GlyphLayoutSink(const GlyphTarget& target, platform::GlyphSource* font,
@@ -314,13 +314,13 @@ void GlyphLayoutSink::WaitGlyph(int32_t& frames) {
         wait_(frames);
 }
 
-bool LayoutMessageInto(CDIBitmap* picture, std::string& text, const MessageLayoutSpec& spec,
+bool LayoutMessageInto(CDIBitmap* picture, std::string& text, const MessageLayoutParams& params,
                        platform::GlyphSource* font, const GlyphStyle& style,
                        const std::function<void(int32_t&)>& wait, MessageLayoutEnd& end) {
     if (!picture || !picture->IsValid())
         return false;
-    GlyphLayoutSink sink(FrameTarget(*picture, 0), font, RubyFontHandle, spec.FontSize, style,
+    GlyphLayoutSink sink(FrameTarget(*picture, 0), font, RubyFontHandle, params.FontSize, style,
                          wait);
-    end = LayoutMessage(text, spec, sink);
+    end = LayoutMessage(text, params, sink);
     return true;
 }

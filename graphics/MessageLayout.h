@@ -34,7 +34,7 @@ const char* GivenNamePlaceholder();
 const char* FamilyNamePlaceholder();
 
 // What a layout needs of its text object.
-struct MessageLayoutSpec {
+struct MessageLayoutParams {
     int32_t X = 0; // the grid's top-left corner in the target picture
     int32_t Y = 0;
     int32_t Columns = 0;
@@ -73,7 +73,7 @@ public:
 // Lays out the text (up to its first 0 byte) and draws through the sink. Lasting changes to
 // the text: it is cut where it overflows the grid, and the letter of a bad escape becomes a
 // blank so that a second layout passes silently.
-MessageLayoutEnd LayoutMessage(std::string& text, const MessageLayoutSpec& spec,
+MessageLayoutEnd LayoutMessage(std::string& text, const MessageLayoutParams& params,
                                MessageLayoutSink& sink);
 
 // The sink of the game: glyphs with outline into a picture, the wait through the engine.
@@ -96,6 +96,6 @@ private:
 
 // A text object's whole layout into frame 0 of a picture, with its font, the ruby font
 // (RubyFontHandle) and the style. False at once when there is no picture.
-bool LayoutMessageInto(CDIBitmap* picture, std::string& text, const MessageLayoutSpec& spec,
+bool LayoutMessageInto(CDIBitmap* picture, std::string& text, const MessageLayoutParams& params,
                        platform::GlyphSource* font, const GlyphStyle& style,
                        const std::function<void(int32_t&)>& wait, MessageLayoutEnd& end);

@@ -61,23 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuietDialogs dialogs;
     platform::SetDialogBackend(&dialogs);
 
-    MessageLayoutSpec spec;
-    spec.X = Take(data, size, 0) - 128;
-    spec.Y = Take(data, size, 0) - 128;
-    spec.Columns = Take(data, size, 0) - 8;
+    MessageLayoutParams params;
+    params.X = Take(data, size, 0) - 128;
+    params.Y = Take(data, size, 0) - 128;
+    params.Columns = Take(data, size, 0) - 8;
     const int32_t rowsPick = Take(data, size, 0);
-    spec.Rows = rowsPick == 255 ? INT32_MAX : rowsPick - 8;
-    spec.FontSize = Take(data, size, 80) - 4;
-    spec.LineHeight = Take(data, size, 70) - 4;
+    params.Rows = rowsPick == 255 ? INT32_MAX : rowsPick - 8;
+    params.FontSize = Take(data, size, 80) - 4;
+    params.LineHeight = Take(data, size, 70) - 4;
     const int32_t flags = Take(data, size, 0);
-    spec.MessageMode = flags & 1;
-    spec.LineStart = flags & 2;
+    params.MessageMode = flags & 1;
+    params.LineStart = flags & 2;
     DeveloperMode = (flags & 4) ? 1 : 0;
     FontRim = (flags & 8) ? 1 : 0;
-    spec.Indent = Take(data, size, 12) - 1;
-    spec.Wait = Take(data, size, 3);
-    spec.GivenName = "\x91\xBE\x98\x59"; // two full-width characters
-    spec.FamilyName = "ab\x82";          // a damaged one
+    params.Indent = Take(data, size, 12) - 1;
+    params.Wait = Take(data, size, 3);
+    params.GivenName = "\x91\xBE\x98\x59"; // two full-width characters
+    params.FamilyName = "ab\x82";          // a damaged one
 
     std::string text(reinterpret_cast<const char*>(data), size);
     const std::string before = text;
@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     BoxGlyphs font;
     BoxGlyphs ruby;
-    GlyphLayoutSink sink(target, &font, &ruby, spec.FontSize, MakeGlyphStyle(0xFFFFFF, 128, 128),
+    GlyphLayoutSink sink(target, &font, &ruby, params.FontSize, MakeGlyphStyle(0xFFFFFF, 128, 128),
                          [](int32_t& frames) { frames -= frames > 1 ? 1 : 0; });
-    LayoutMessage(text, spec, sink);
+    LayoutMessage(text, params, sink);
     // Only cuts and blanked escape letters may change the text.
     if (text.size() > before.size())
         std::abort();

@@ -232,15 +232,15 @@ TEST(Font, PageLaidOutWithTheRealFontStaysInItsCells) {
     CDIBitmap picture;
     ASSERT_TRUE(picture.Create(200, 100, 1, false));
     std::string text = Sj("「あいうえ」");
-    MessageLayoutSpec spec;
-    spec.X = 10;
-    spec.Y = 10;
-    spec.Columns = 4;
-    spec.Rows = 2;
-    spec.MessageMode = true;
+    MessageLayoutParams params;
+    params.X = 10;
+    params.Y = 10;
+    params.Columns = 4;
+    params.Rows = 2;
+    params.MessageMode = true;
     MessageLayoutEnd end;
     ASSERT_TRUE(
-        LayoutMessageInto(&picture, text, spec, font.get(), GlyphStyle{255, 0, true}, {}, end));
+        LayoutMessageInto(&picture, text, params, font.get(), GlyphStyle{255, 0, true}, {}, end));
     CheckInkAndOutline(picture, 255, 0x80000000u, 300);
     // Ink in the cells the layout chose: row 0 columns 0-2, row 1 columns 1-3, nothing else.
     const uint32_t* px = picture.GetBits(0);

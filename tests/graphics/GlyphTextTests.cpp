@@ -222,16 +222,16 @@ TEST(GlyphText, LayoutIntoAPictureDrawsCellsAndRubyWithTheRubyFont) {
     CDIBitmap picture;
     ASSERT_TRUE(picture.Create(200, 80, 1, false));
     std::string text = Sj("あ$rか$い");
-    MessageLayoutSpec spec;
-    spec.X = 10;
-    spec.Y = 20;
-    spec.Columns = 8;
-    spec.Rows = 2;
-    spec.MessageMode = true;
+    MessageLayoutParams params;
+    params.X = 10;
+    params.Y = 20;
+    params.Columns = 8;
+    params.Rows = 2;
+    params.MessageMode = true;
     int32_t waits = 0;
     MessageLayoutEnd end;
     ASSERT_TRUE(LayoutMessageInto(
-        &picture, text, spec, &font, GlyphStyle{255, 0, true}, [&](int32_t&) { ++waits; }, end));
+        &picture, text, params, &font, GlyphStyle{255, 0, true}, [&](int32_t&) { ++waits; }, end));
     RubyFontHandle = nullptr;
     EXPECT_EQ(end.X, 10 + 48);
     EXPECT_EQ(end.Y, 20);
@@ -248,7 +248,7 @@ TEST(GlyphText, LayoutIntoAPictureDrawsCellsAndRubyWithTheRubyFont) {
     EXPECT_EQ(at(45, 10), 0u);
 
     std::string again = text;
-    EXPECT_FALSE(LayoutMessageInto(nullptr, again, spec, &font, GlyphStyle{}, {}, end));
+    EXPECT_FALSE(LayoutMessageInto(nullptr, again, params, &font, GlyphStyle{}, {}, end));
 }
 
 } // namespace

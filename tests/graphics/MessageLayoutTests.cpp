@@ -49,21 +49,21 @@ TEST_P(LayoutTable, PlacesEveryCharacter) {
     std::string text = Sj(c.text) + c.rawTail;
     const std::string given = Sj(c.given);
     const std::string family = Sj(c.family);
-    MessageLayoutSpec spec;
-    spec.X = c.x;
-    spec.Y = c.y;
-    spec.Columns = c.columns;
-    spec.Rows = c.rows;
-    spec.FontSize = c.fontSize;
-    spec.LineHeight = c.lineHeight;
-    spec.MessageMode = c.messageMode;
-    spec.Indent = c.indent;
-    spec.LineStart = c.lineStart;
-    spec.CharLimit = c.charLimit;
-    spec.GivenName = given;
-    spec.FamilyName = family;
+    MessageLayoutParams params;
+    params.X = c.x;
+    params.Y = c.y;
+    params.Columns = c.columns;
+    params.Rows = c.rows;
+    params.FontSize = c.fontSize;
+    params.LineHeight = c.lineHeight;
+    params.MessageMode = c.messageMode;
+    params.Indent = c.indent;
+    params.LineStart = c.lineStart;
+    params.CharLimit = c.charLimit;
+    params.GivenName = given;
+    params.FamilyName = family;
     RecordingSink sink;
-    const MessageLayoutEnd end = LayoutMessage(text, spec, sink);
+    const MessageLayoutEnd end = LayoutMessage(text, params, sink);
     EXPECT_EQ(sink.log, c.draws);
     EXPECT_EQ(end.X, c.endX);
     EXPECT_EQ(end.Y, c.endY);
@@ -255,12 +255,12 @@ const LayoutCase kLayoutCases[] = {
 INSTANTIATE_TEST_SUITE_P(Text, LayoutTable, testing::ValuesIn(kLayoutCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
-MessageLayoutSpec Grid(int32_t columns, int32_t rows) {
-    MessageLayoutSpec spec;
-    spec.Columns = columns;
-    spec.Rows = rows;
-    spec.MessageMode = true;
-    return spec;
+MessageLayoutParams Grid(int32_t columns, int32_t rows) {
+    MessageLayoutParams params;
+    params.Columns = columns;
+    params.Rows = rows;
+    params.MessageMode = true;
+    return params;
 }
 
 TEST(MessageLayout, OverflowCutsTheTextAndReportsOnlyInDeveloperMessageMode) {
@@ -273,10 +273,10 @@ TEST(MessageLayout, OverflowCutsTheTextAndReportsOnlyInDeveloperMessageMode) {
         testing_support::RecordedEnvironment env;
         DeveloperMode = c.developer;
         std::string text = Sj("あ\nい\nう\nえお");
-        MessageLayoutSpec spec = Grid(4, 3);
-        spec.MessageMode = c.messageMode;
+        MessageLayoutParams params = Grid(4, 3);
+        params.MessageMode = c.messageMode;
         RecordingSink sink;
-        LayoutMessage(text, spec, sink);
+        LayoutMessage(text, params, sink);
         DeveloperMode = 0;
         EXPECT_EQ(text, Sj("あ\nい\nう\n")) << c.messageMode << int(c.developer);
         ASSERT_EQ(env.dialogs.boxes.size(), c.box ? 1u : 0u);
@@ -290,16 +290,16 @@ TEST(MessageLayout, OverflowCutsTheTextAndReportsOnlyInDeveloperMessageMode) {
 TEST(MessageLayout, BadEscapeReportsOnceAndIsBlankedInTheText) {
     testing_support::RecordedEnvironment env;
     std::string text = Sj("あ\\qい");
-    const MessageLayoutSpec spec = Grid(4, 3);
+    const MessageLayoutParams params = Grid(4, 3);
     RecordingSink first;
-    LayoutMessage(text, spec, first);
+    LayoutMessage(text, params, first);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, "SCRIPT (1721)\n" + Sj("不正な制御コード") + " [q]");
     EXPECT_EQ(text, Sj("あ\\ い"));
     EXPECT_EQ(first.log, "0,0:あ 24,0:い");
 
     RecordingSink second;
-    LayoutMessage(text, spec, second);
+    LayoutMessage(text, params, second);
     EXPECT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(second.log, first.log);
 }
@@ -307,14 +307,14 @@ TEST(MessageLayout, BadEscapeReportsOnceAndIsBlankedInTheText) {
 TEST(MessageLayout, EscapedTwoByteCharacterIsNamedWholeAndLaysOutTheSameTwice) {
     testing_support::RecordedEnvironment env;
     std::string text = Sj("\\あい");
-    const MessageLayoutSpec spec = Grid(8, 3);
+    const MessageLayoutParams params = Grid(8, 3);
     RecordingSink first;
-    LayoutMessage(text, spec, first);
+    LayoutMessage(text, params, first);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(env.dialogs.boxes[0].text, "SCRIPT (1721)\n" + Sj("不正な制御コード [あ]"));
     EXPECT_EQ(first.log, "12,0:い");
     RecordingSink second;
-    LayoutMessage(text, spec, second);
+    LayoutMessage(text, params, second);
     EXPECT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_EQ(second.log, first.log);
 }
@@ -337,12 +337,12 @@ TEST(MessageLayout, WaitsFollowFullWidthCharactersOnly) {
     const std::string given = Sj("太郎");
     for (const Case& c : cases) {
         std::string text = Sj(c.text);
-        MessageLayoutSpec spec = Grid(4, 3);
-        spec.Wait = 5;
-        spec.GivenName = given;
+        MessageLayoutParams params = Grid(4, 3);
+        params.Wait = 5;
+        params.GivenName = given;
         RecordingSink sink;
         sink.waitsBeforeClick = c.clickAfter;
-        LayoutMessage(text, spec, sink);
+        LayoutMessage(text, params, sink);
         EXPECT_EQ(sink.log, c.log) << c.name;
     }
 }
