@@ -7,14 +7,18 @@
 
 void Descramble(uint8_t* bytes, size_t count, size_t phase) {
     const auto& key = game::ScrambleKey;
-    for (size_t k = 0; k < count; ++k)
-        bytes[k] ^= key[(k + phase) % key.size()];
+    size_t k = phase % key.size();
+    for (size_t i = 0; i < count; ++i) {
+        bytes[i] ^= key[k];
+        if (++k == key.size())
+            k = 0;
+    }
 }
 
 bool CArcFile::Open(const char* path, bool descramble) {
     Close();
     auto file = std::make_unique<CFile>();
-    if (!file->Open(path, CFile::ACCESS_READ))
+    if (!path || !file->Open(path, CFile::ACCESS_READ))
         return false;
     uint8_t header[16];
     if (file->Read(header, 16) != 16)
@@ -26,18 +30,18 @@ bool CArcFile::Open(const char* path, bool descramble) {
     // far beyond it.
     if (count < 0 || count > kMaxEntries || 16 + static_cast<uint64_t>(count) * 32 > size)
         return false;
-    directory_.resize(static_cast<size_t>(count));
-    if (count > 0 && file->Read(directory_.data(), count * 32) != count * 32) {
-        directory_.clear();
+    std::vector<tagARC_ENTRY> directory(static_cast<size_t>(count));
+    if (count > 0 && file->Read(directory.data(), count * 32) != count * 32)
         return false;
-    }
     if (descramble)
-        Descramble(reinterpret_cast<uint8_t*>(directory_.data()), directory_.size() * 32);
-    names_.resize(directory_.size());
-    for (size_t i = 0; i < directory_.size(); ++i) {
-        names_[i].fill(0);
-        std::memcpy(names_[i].data(), directory_[i].Name, 24);
-    }
+        Descramble(reinterpret_cast<uint8_t*>(directory.data()), directory.size() * 32);
+    // A name that fills its 24 bytes without a NUL is not one the packer writes: the directory
+    // is damaged (or was scrambled with another key), and every later comparison and copy of
+    // names relies on the NUL.
+    for (const tagARC_ENTRY& e : directory)
+        if (std::memchr(e.Name, 0, sizeof e.Name) == nullptr)
+            return false;
+    directory_ = std::move(directory);
     count_ = count;
     fileSize_ = size;
     file_ = std::move(file);
@@ -66,6 +70,8 @@ bool ArchiveNameEquals(const char* a, const char* b) {
     }
 }
 
+// The part after the last '\' that separates folders. A trail byte 0x5C of a two-byte
+// character (as in "表") is part of the name, not a separator.
 const char* BaseName(const char* path) {
     const char* base = path;
     for (const char* p = path; *p; ++p) {
@@ -73,7 +79,7 @@ const char* BaseName(const char* path) {
             ++p;
             continue;
         }
-        if (*p == '\\' || *p == '/')
+        if (*p == '\\')
             base = p + 1;
     }
     return base;
@@ -91,7 +97,7 @@ bool CArcFile::Find(const char* path) {
     }
     const char* name = BaseName(path);
     for (int32_t i = 0; i < count_; ++i) {
-        if (ArchiveNameEquals(names_[static_cast<size_t>(i)].data(), name))
+        if (ArchiveNameEquals(directory_[static_cast<size_t>(i)].Name, name))
             return PositionAt(i);
     }
     current_ = -1;
@@ -101,9 +107,10 @@ bool CArcFile::Find(const char* path) {
 bool CArcFile::PositionAt(int32_t index) {
     const tagARC_ENTRY& e = directory_[static_cast<size_t>(index)];
     // An entry that runs past the end of the file is damaged: it is not found.
-    if (static_cast<uint64_t>(e.Offset) + e.Size > fileSize_ || e.Offset > 0x7FFFFFFFu ||
+    if (static_cast<uint64_t>(e.Offset) + e.Size > fileSize_ ||
         !file_->Seek(static_cast<int32_t>(e.Offset), CFile::ORIGIN_BEGIN)) {
         current_ = -1;
+        remaining_ = 0;
         return false;
     }
     current_ = index;
@@ -122,16 +129,15 @@ uint32_t CArcFile::GetSize() const {
 }
 
 int32_t CArcFile::Read(void* buffer, int32_t count) {
-    if (!file_ || count <= 0)
+    if (!file_ || !buffer || count <= 0)
         return 0;
     if (current_ == -2)
         return patch_->Read(buffer, count);
     if (current_ < 0)
         return 0;
-    // Reads stay inside the entry.
     if (static_cast<uint32_t>(count) > remaining_)
         count = static_cast<int32_t>(remaining_);
-    int32_t n = file_->Read(buffer, count);
+    const int32_t n = file_->Read(buffer, count);
     remaining_ -= static_cast<uint32_t>(n);
     return n;
 }
@@ -145,14 +151,13 @@ bool CArcFile::Select(int32_t index) {
 const char* CArcFile::GetName(int32_t index) const {
     if (index < 0 || index >= count_)
         return nullptr;
-    return names_[static_cast<size_t>(index)].data();
+    return directory_[static_cast<size_t>(index)].Name;
 }
 
 void CArcFile::Close() {
     patch_.reset();
     file_.reset();
     directory_.clear();
-    names_.clear();
     count_ = 0;
     current_ = -1;
     fileSize_ = 0;
@@ -160,13 +165,14 @@ void CArcFile::Close() {
 }
 
 bool CArcFile::ReadEntry(const char* path, std::vector<uint8_t>& out) {
+    out.clear();
     if (!Find(path))
         return false;
-    uint32_t size = GetSize();
+    const uint32_t size = GetSize();
     if (size > 0x7FFFFFFFu)
         return false;
     out.resize(size);
-    bool ok = Read(out.data(), static_cast<int32_t>(size)) == static_cast<int32_t>(size);
+    const bool ok = Read(out.data(), static_cast<int32_t>(size)) == static_cast<int32_t>(size);
     EndRead();
     if (!ok)
         out.clear();
@@ -174,7 +180,9 @@ bool CArcFile::ReadEntry(const char* path, std::vector<uint8_t>& out) {
 }
 
 size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t srcSize) {
-    // The window is the call's own: the decoder is re-entrant and starts clean every time.
+    // The window belongs to the call: the decoder is re-entrant and starts clean every time.
+    // Every index into it is masked, so no reference can reach outside it; positions never
+    // written read as the zeros it starts with.
     uint8_t ring[4096];
     std::memset(ring, 0, sizeof ring);
     size_t r = 4078;
@@ -191,19 +199,22 @@ size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t src
         if (flags & 1) {
             if (in >= srcSize)
                 break;
-            uint8_t c = src[in++];
+            const uint8_t c = src[in++];
             dest[out++] = c;
             ring[r] = c;
             r = (r + 1) & 4095;
         } else {
-            if (in + 1 >= srcSize)
+            if (srcSize - in < 2)
                 break; // half a reference is dropped
-            unsigned b1 = src[in++];
-            unsigned b2 = src[in++];
-            size_t pos = b1 | ((b2 & 0xF0u) << 4);
+            const unsigned b1 = src[in++];
+            const unsigned b2 = src[in++];
+            const size_t pos = b1 | ((b2 & 0xF0u) << 4);
             size_t len = (b2 & 0x0Fu) + 3;
-            for (size_t k = 0; k < len && out < destSize; ++k) {
-                uint8_t c = ring[(pos + k) & 4095];
+            if (len > destSize - out)
+                len = destSize - out; // the declared size is the limit, whatever the stream says
+            // Byte by byte: a reference may overlap the bytes it is writing.
+            for (size_t k = 0; k < len; ++k) {
+                const uint8_t c = ring[(pos + k) & 4095];
                 dest[out++] = c;
                 ring[r] = c;
                 r = (r + 1) & 4095;
@@ -214,7 +225,7 @@ size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t src
 }
 
 bool UnpackIfPacked(std::vector<uint8_t>& data, const char* signature) {
-    size_t sigLen = std::strlen(signature);
+    const size_t sigLen = std::strlen(signature);
     if (data.size() >= sigLen && std::memcmp(data.data(), signature, sigLen) == 0)
         return true;
     if (data.size() < 4)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace game {
@@ -24,5 +25,41 @@ const char* GameTitle();
 const char* MakerName();
 // The maker's web page, opened from the Help menu.
 const char* MakerWebAddress();
+
+// A character whose voices the player can switch off and set apart in the settings dialog.
+// The voice player takes the first row with a prefix that begins the voice's name; a row
+// without prefixes takes every name.
+struct tagCHARA_VOICE {
+    const char* Name;      // as the settings dialog lists it (CP932); null ends the table
+    uint8_t VoiceOn;       // 1: the voices play (the setting CharaVoice, key = row number)
+    int32_t Volume;        // 0-255 (the setting CharaVolume, key = row number)
+    const char* TestVoice; // voice file, without folder and extension, of the test button
+    const char* Spare;     // read by nothing
+    std::array<const char*, 30> MatchPrefix; // ends at the first null
+};
+inline constexpr size_t kMaxCharacterVoices = 20;
+extern std::array<tagCHARA_VOICE, kMaxCharacterVoices> CharacterVoiceTable;
+// Rows before the first one without a name.
+size_t CharacterVoiceCount();
+
+// A set of guide voices: entry 0 is its label in the settings dialog (null ends the table),
+// entry 1 the voice of the test button; the icon descriptions and notices play the entries
+// by their own indexes, null meaning none.
+struct tagGUIDE_VOICE {
+    std::array<const char*, 20> Voices;
+};
+inline constexpr size_t kMaxGuideVoices = 8;
+extern const std::array<tagGUIDE_VOICE, kMaxGuideVoices> GuideVoiceTable;
+// Rows before the first one without a label.
+size_t GuideVoiceCount();
+
+// A name placeholder of the scripts and the player's name that replaces it. The values are
+// the settings User Name and User Family.
+struct tagNAME_SUBST {
+    char Placeholder[12];
+    char Value[13];
+};
+// Row 0 "●名●" (given name), row 1 "▲氏▲" (family name).
+extern std::array<tagNAME_SUBST, 2> NameSubstitutionTable;
 
 } // namespace game

@@ -3,16 +3,50 @@
 #include "data/CFile.h"
 
 #include <cstring>
-#include <strings.h>
 
 CReadList ReadList;
 
 namespace {
 
-bool SamePath(const std::string& a, const char* b) {
-    // Script paths compare without regard to ASCII letter case, as the file system does.
-    return strcasecmp(a.c_str(), b) == 0;
+unsigned char Fold(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
 }
+
+// Script paths compare without regard to ASCII letter case, whatever the locale says.
+bool SamePath(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size(); ++i) {
+        if (b[i] == 0 ||
+            Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return b[i] == 0;
+}
+
+// Reads a file byte by byte through a buffer, so that a huge or damaged file costs no more
+// memory than a sound one.
+class ByteReader {
+public:
+    explicit ByteReader(CFile& file) : file_(file) {}
+    // The next byte, or -1 at the end of the file.
+    int Next() {
+        if (at_ == size_) {
+            size_ = file_.Read(buffer_, sizeof buffer_);
+            at_ = 0;
+            if (size_ <= 0) {
+                size_ = 0;
+                return -1;
+            }
+        }
+        return buffer_[at_++];
+    }
+
+private:
+    CFile& file_;
+    uint8_t buffer_[16384];
+    int32_t at_ = 0;
+    int32_t size_ = 0;
+};
 
 } // namespace
 
@@ -56,6 +90,9 @@ void CReadList::BeginScript(const char* script) {
         e = items_.back().get();
         cursor_ = GetCount() - 1;
     }
+    // Positions of an earlier text of the script (edited in between) must not answer for the
+    // new one.
+    e->Positions.fill(-1);
     e->Count = 0;
 }
 
@@ -75,7 +112,7 @@ int32_t CReadList::FindIndex(const char* script, int32_t position) {
         return 0;
     }
     for (int32_t i = 0; i < kMaxPositions; ++i) {
-        int32_t p = e->Positions[static_cast<size_t>(i)];
+        const int32_t p = e->Positions[static_cast<size_t>(i)];
         if (p == -1)
             return 0;
         if (p == position)
@@ -88,7 +125,7 @@ int32_t CReadList::GetPosition(const char* script, int32_t index) {
     tagREAD_ENTRY* e = Lookup(script);
     if (!e || index < 0 || index >= kMaxPositions)
         return 1;
-    int32_t p = e->Positions[static_cast<size_t>(index)];
+    const int32_t p = e->Positions[static_cast<size_t>(index)];
     return p == -1 ? 1 : p;
 }
 
@@ -116,7 +153,7 @@ bool CReadList::Save(const char* fileName) const {
         bytes.insert(bytes.end(), e->Script.begin(), e->Script.end());
         bytes.push_back(0);
         const auto n = static_cast<size_t>(e->Count < 0 ? 0 : e->Count);
-        bytes.insert(bytes.end(), e->Read.begin(), e->Read.begin() + static_cast<long>(n));
+        bytes.insert(bytes.end(), e->Read.begin(), e->Read.begin() + static_cast<ptrdiff_t>(n));
         bytes.push_back(0xFF);
     }
     CFile f;
@@ -136,35 +173,41 @@ bool CReadList::Load(const char* fileName) {
     CFile f;
     if (!f.Open(fileName, CFile::ACCESS_READ))
         return false;
-    const uint32_t size = f.GetSize();
-    std::vector<uint8_t> bytes(size);
-    bytes.resize(static_cast<size_t>(f.Read(bytes.data(), static_cast<int32_t>(size))));
-    f.Close();
-    size_t p = 0;
+    ByteReader in(f);
     for (int32_t record = 0; record < kMaxScripts; ++record) {
-        if (p >= bytes.size() || bytes[p] == 0)
-            break;
-        // The path: up to its zero byte, at most 255 bytes (a longer one is cut there and its
-        // remaining bytes are skipped up to the zero).
+        int b = in.Next();
+        if (b <= 0)
+            break; // the end of the file, or a zero byte where a path would begin
         std::string path;
-        while (p < bytes.size() && bytes[p] != 0) {
-            if (path.size() < 255)
-                path += static_cast<char>(bytes[p]);
-            ++p;
+        bool tooLong = false;
+        for (; b > 0; b = in.Next()) {
+            if (path.size() < kMaxPathLength)
+                path += static_cast<char>(b);
+            else
+                tooLong = true;
         }
-        if (p < bytes.size())
-            ++p; // the zero byte
-        if (!AddScript(path.c_str()))
+        // A path that does not fit the buffer is no script the program can load: its record
+        // is read past but not listed.
+        tagREAD_ENTRY* e = nullptr;
+        if (!tooLong && AddScript(path.c_str()))
+            e = items_.back().get();
+        if (b < 0)
             break;
-        tagREAD_ENTRY& e = *items_.back();
         int32_t n = 0;
-        while (p < bytes.size() && n < kMaxPositions && bytes[p] != 0xFF)
-            e.Read[static_cast<size_t>(n++)] = bytes[p++];
-        // A full record of 4,096 flags still ends with its 0xFF, which must not start the
-        // next record's path.
-        if (p < bytes.size() && bytes[p] == 0xFF)
-            ++p;
-        e.Count = n;
+        for (b = in.Next(); b >= 0 && b != 0xFF; b = in.Next()) {
+            // Flags past the 4,096th belong to no voice index; the record still ends at its
+            // 0xFF, so the next record starts where it should.
+            if (n < kMaxPositions) {
+                if (e)
+                    e->Read[static_cast<size_t>(n)] = static_cast<uint8_t>(b);
+                ++n;
+            }
+        }
+        if (e)
+            e->Count = n;
+        if (b < 0)
+            break;
     }
+    f.Close();
     return true;
 }
