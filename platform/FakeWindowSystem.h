@@ -1,0 +1,132 @@
+// A windowing backend without a toolkit, for tests: the main window paints into memory, input
+// comes from a script of events due at given frames or times, the loop runs on the installed
+// clock (a VirtualClock in tests), and the screen modes are a fixed list. Everything the Qt
+// backend decides in GameWindow (message order, first showing, closing, shake, wheel notches,
+// the context menu after the right button) behaves the same here.
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "platform/WindowSystem.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class FakeWindowSystem : public WindowSystem {
+public:
+    // Run's result when nothing is left to do and Quit never came.
+    static constexpr int kStalled = -1;
+
+    FakeWindowSystem();
+    ~FakeWindowSystem() override;
+
+    std::unique_ptr<GameWindow> CreateMainWindow() override;
+    GameWindow* MainWindow() const override { return window_; }
+    // Runs the scripted events that are due, then the posted messages that were waiting, then
+    // a repaint that was asked for.
+    void Pump() override;
+    // Pumps until Quit. When nothing is due, the next scripted event is brought forward (the
+    // clock is slept up to its time); with nothing left at all it returns kStalled.
+    int Run() override;
+    void Quit(int code) override;
+    bool IsApplicationActive() const override { return applicationActive_; }
+    uint8_t ModifiersNow() const override { return modifiers_; }
+    std::vector<ScreenMode> ScreenModes() const override { return modes_; }
+    ScreenMode DesktopMode() const override { return desktop_; }
+    void SetApplicationTitle(std::string_view cp932) override;
+
+    // ---- What the program did ----
+    bool QuitRequested() const { return quitRequested_; }
+    int QuitCode() const { return quitCode_; }
+    const std::string& ApplicationTitleUtf8() const { return title_; }
+    bool Visible() const { return visible_; }
+    const std::string& IconPath() const { return icon_; }
+    // Paints that reached the screen (not while a movie covers the window).
+    uint32_t Paints() const { return paints_; }
+    // The window's picture as last painted: kGameWidth x kGameHeight, 0xFFRRGGBB.
+    const std::vector<uint32_t>& Screen() const { return screen_; }
+    uint32_t PixelAt(int32_t x, int32_t y) const;
+
+    // ---- Scripted input ----
+    // An action that runs at the first pump after `frame` frames were presented.
+    void AtFrame(uint32_t frame, std::function<void()> action);
+    // An action that runs at the first pump once the clock reads `ms` or later.
+    void AtTime(uint32_t ms, std::function<void()> action);
+    size_t ScriptedLeft() const { return script_.size(); }
+
+    void KeyDown(uint32_t frame, Key key, uint8_t modifiers = 0, bool repeat = false);
+    void KeyUp(uint32_t frame, Key key, uint8_t modifiers = 0);
+    // Down and up within the same pump (the right button's context menu follows).
+    void Click(uint32_t frame, MouseButton button, Point client, uint8_t modifiers = 0);
+    void ButtonDown(uint32_t frame, MouseButton button, Point client, uint8_t modifiers = 0);
+    void ButtonUp(uint32_t frame, MouseButton button, Point client, uint8_t modifiers = 0);
+    void MoveMouse(uint32_t frame, Point client);
+    // Positive notches turn the wheel up.
+    void Wheel(uint32_t frame, int32_t notches, uint8_t modifiers = 0, Point client = {});
+    // The player uses the close box.
+    void CloseBox(uint32_t frame);
+    void SetActiveAt(uint32_t frame, bool applicationActive, bool windowActive);
+    void Drop(uint32_t frame, std::vector<std::string> paths);
+
+    // ---- State the tests set directly ----
+    void SetActive(bool applicationActive, bool windowActive);
+    bool WindowActive() const { return windowActive_; }
+    void SetModifiers(uint8_t modifiers) { modifiers_ = modifiers; }
+    void SetCursor(Point client) { cursor_ = client; }
+    void SetMinimized(bool minimized) { minimized_ = minimized; }
+    void SetModes(std::vector<ScreenMode> modes, ScreenMode desktop);
+
+private:
+    class Peer;
+    friend class Peer;
+    struct Scripted {
+        std::optional<uint32_t> frame;
+        std::optional<uint32_t> timeMs;
+        std::function<void()> action;
+    };
+    bool PumpOnce();
+    bool RunDueScripted();
+    bool IsDue(const Scripted& s) const;
+    void PaintNow();
+
+    GameWindow* window_ = nullptr;
+    std::deque<Scripted> script_;
+    bool quitRequested_ = false;
+    int quitCode_ = 0;
+    bool applicationActive_ = true;
+    bool windowActive_ = true;
+    bool visible_ = false;
+    bool minimized_ = false;
+    bool repaintPending_ = false;
+    uint8_t modifiers_ = 0;
+    Point cursor_;
+    uint32_t paints_ = 0;
+    std::string title_;
+    std::string icon_;
+    std::vector<uint32_t> screen_;
+    std::vector<ScreenMode> modes_;
+    ScreenMode desktop_;
+};
+
+// Message boxes for tests: records each one and answers from a queue (then with the default:
+// OK, or No for a question). `whileOpen` runs while the box would be open, as a modal loop
+// does; it may pump. With `system` set, the main window is not the active window meanwhile.
+class FakeDialogs : public DialogBackend {
+public:
+    FakeWindowSystem* system = nullptr;
+    BoxResult ShowMessageBox(const MessageBoxRequest& request) override;
+    void ShowScriptError(const std::string& lineCaption,
+                         const std::vector<std::string>& memoLines) override;
+
+    std::deque<BoxResult> answers;
+    std::function<void(const MessageBoxRequest&)> whileOpen;
+    std::vector<MessageBoxRequest> boxes;
+    std::vector<RecordingDialogs::ScriptError> scriptErrors;
+};
+
+} // namespace platform
