@@ -304,6 +304,9 @@ public:
         // nested inside the handler of a posted event would otherwise skip the events queued
         // behind that one (our posted messages among them).
         QCoreApplication::sendPostedEvents();
+        // The main loop never returns to Qt's loop, which is where objects let go of with
+        // deleteLater would otherwise be freed.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     int Run() override {

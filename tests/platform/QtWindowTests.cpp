@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
@@ -120,6 +121,21 @@ TEST_F(QtWindowTest, PumpIsReentrantFromHandlersInsideHandlers) {
     EXPECT_EQ(deepest, 2);
 }
 
+TEST_F(QtWindowTest, PumpInsideTheMainLoopFreesWhatWasLetGoOf) {
+    QPointer<QObject> dropped;
+    bool freed = false;
+    rec.onMessage = [&](uint32_t, intptr_t) {
+        dropped = new QObject;
+        dropped->deleteLater();
+        freed = PumpUntil([&] { return dropped.isNull(); }, 10);
+        qt_test::System().Quit(0);
+    };
+    window->Post(WM_USER + 1);
+    window->Show();
+    qt_test::System().Run();
+    EXPECT_TRUE(freed);
+}
+
 TEST_F(QtWindowTest, FirstShowingRunsOnceBeforeTheFirstMessage) {
     window->Post(WM_USER);
     rec.onShown = [&] { EXPECT_EQ(window->PendingMessages(), 1u); };
@@ -135,8 +151,17 @@ TEST_F(QtWindowTest, FirstShowingRunsOnceBeforeTheFirstMessage) {
     EXPECT_EQ(rec.log, (Log{"shown", "msg 0"}));
 }
 
-TEST_F(QtWindowTest, WindowIsAFixedCentredGameAreaWithItsCaption) {
+TEST_F(QtWindowTest, WindowIsAFixedCentredGameAreaWithItsCaptionAndIcon) {
     window->SetCaption(testing_support::Sj("ゲーム ver 1"));
+    testing_support::TempGameFolder folder;
+    const std::string icon = folder.Path() + "/icon.png";
+    QImage pixels(32, 32, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    ASSERT_TRUE(pixels.save(QString::fromStdString(icon)));
+    EXPECT_FALSE(window->SetIconFile(folder.Path() + "/missing.ico"));
+    EXPECT_TRUE(top->windowIcon().isNull());
+    EXPECT_TRUE(window->SetIconFile(icon));
+    EXPECT_FALSE(top->windowIcon().isNull());
     ShowAndSettle();
     EXPECT_EQ(top->windowTitle(), QString::fromUtf8("ゲーム ver 1"));
     EXPECT_EQ(view->size(), QSize(800, 600));
