@@ -35,12 +35,11 @@ bool CArcFile::Open(const char* path, bool descramble) {
         return false;
     if (descramble)
         Descramble(reinterpret_cast<uint8_t*>(directory.data()), directory.size() * 32);
-    // A name that fills its 24 bytes without a NUL is not one the packer writes: the directory
-    // is damaged (or was scrambled with another key), and every later comparison and copy of
-    // names relies on the NUL.
-    for (const tagARC_ENTRY& e : directory)
-        if (std::memchr(e.Name, 0, sizeof e.Name) == nullptr)
-            return false;
+    // A name may fill its 24 bytes without a NUL; it is compared and handed out within them,
+    // through a terminated copy, never by reading on into the next entry.
+    names_.assign(directory.size(), {});
+    for (size_t i = 0; i < directory.size(); ++i)
+        std::memcpy(names_[i].data(), directory[i].Name, sizeof directory[i].Name);
     directory_ = std::move(directory);
     count_ = count;
     fileSize_ = size;
@@ -97,7 +96,7 @@ bool CArcFile::Find(const char* path) {
     }
     const char* name = BaseName(path);
     for (int32_t i = 0; i < count_; ++i) {
-        if (ArchiveNameEquals(directory_[static_cast<size_t>(i)].Name, name))
+        if (ArchiveNameEquals(names_[static_cast<size_t>(i)].data(), name))
             return PositionAt(i);
     }
     current_ = -1;
@@ -151,13 +150,14 @@ bool CArcFile::Select(int32_t index) {
 const char* CArcFile::GetName(int32_t index) const {
     if (index < 0 || index >= count_)
         return nullptr;
-    return directory_[static_cast<size_t>(index)].Name;
+    return names_[static_cast<size_t>(index)].data();
 }
 
 void CArcFile::Close() {
     patch_.reset();
     file_.reset();
     directory_.clear();
+    names_.clear();
     count_ = 0;
     current_ = -1;
     fileSize_ = 0;

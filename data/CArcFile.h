@@ -12,6 +12,7 @@
 #include "data/CFile.h"
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@
 struct tagARC_ENTRY {
     uint32_t Offset; // absolute position of the entry's first byte in the archive file
     uint32_t Size;
-    char Name[24]; // NUL-terminated (Open refuses a directory where it is not)
+    char Name[24]; // may fill all 24 bytes without a NUL
 };
 #pragma pack(pop)
 static_assert(sizeof(tagARC_ENTRY) == 32);
@@ -69,6 +70,7 @@ private:
     int32_t count_ = 0;
     int32_t current_ = -1; // -1 none; -2 the entry was found in the patch archive
     std::vector<tagARC_ENTRY> directory_;
+    std::vector<std::array<char, 25>> names_; // terminated copies of the 24-byte names
     std::unique_ptr<CArcFile> patch_;
     uint32_t fileSize_ = 0;
     uint32_t remaining_ = 0; // bytes of the current entry not yet read

@@ -175,13 +175,6 @@ TEST(CArcFile, DamagedDirectoriesAreRefused) {
         t.Put32(0, 0x08000000);
         cases.push_back({"huge count", t.Finish(), true});
     }
-    {
-        TestArchive t = good;
-        std::memset(&t.bytes[16 + 32 + 8], 'x', 24);
-        cases.push_back({"name without its NUL", t.Finish(), true});
-    }
-    // Read plain, a scrambled directory has no NUL in its names: the key bytes are not zero.
-    cases.push_back({"scrambled directory read plain", good.Finish(), false});
 
     for (const auto& c : cases) {
         folder.Write("bad.dat", c.bytes);
@@ -197,6 +190,32 @@ TEST(CArcFile, DamagedDirectoriesAreRefused) {
     CArcFile empty;
     EXPECT_TRUE(empty.Open("empty.dat", true));
     EXPECT_FALSE(empty.Find("a.bmp"));
+}
+
+TEST(CArcFile, NamesAreComparedWithinTheirTwentyFourBytes) {
+    TempGameFolder folder;
+    TestArchive t({{"a.bmp", "aaaa"}, {"b.bmp", "bbbb"}}, true);
+    // The first name fills its field without a NUL: it must not run on into the next entry.
+    std::vector<uint8_t> bytes = t.Finish();
+    std::vector<uint8_t> dir(bytes.begin() + 16, bytes.begin() + 16 + 64);
+    Descramble(dir.data(), dir.size());
+    std::memset(&dir[8], 'x', 24);
+    Descramble(dir.data(), dir.size());
+    std::copy(dir.begin(), dir.end(), bytes.begin() + 16);
+    folder.Write("cg.dat", bytes);
+    CArcFile arc;
+    ASSERT_TRUE(arc.Open("cg.dat", true));
+    EXPECT_STREQ(arc.GetName(0), std::string(24, 'x').c_str());
+    EXPECT_TRUE(arc.Find(std::string(24, 'X').c_str()));
+    EXPECT_EQ(arc.GetSize(), 4u);
+    EXPECT_FALSE(arc.Find(std::string(25, 'x').c_str()));
+    EXPECT_TRUE(arc.Find("B.BMP"));
+
+    // A scrambled directory read plain opens, but nothing in it is found.
+    folder.Write("cg2.dat", t.Finish());
+    CArcFile plain;
+    ASSERT_TRUE(plain.Open("cg2.dat", false));
+    EXPECT_FALSE(plain.Find("a.bmp"));
 }
 
 TEST(CArcFile, EntriesPastTheEndOfTheFileAreNotFound) {
