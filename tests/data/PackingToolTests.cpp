@@ -106,7 +106,8 @@ TEST_F(PackingTool, KindsFollowTheArchiveName) {
     EXPECT_EQ(Str(Entry(patch, "_open.scr")), "Nbg01 ret\r\n");
 
     CArcFile wav;
-    EXPECT_FALSE(wav.Open("wav.dat", true)); // a plain directory read as scrambled
+    ASSERT_TRUE(wav.Open("wav.dat", true)); // a plain directory read as scrambled: no names
+    EXPECT_FALSE(wav.Find("se01.wav"));
     ASSERT_TRUE(wav.Open("wav.dat", false));
     EXPECT_EQ(Str(Entry(wav, "se01.wav")), "RIFF....WAVE");
 
