@@ -40,12 +40,15 @@ struct V {
     static R CmpGt32(R a, R b) { return _mm256_cmpgt_epi32(a, b); }
     static R SubsU8(R a, R b) { return _mm256_subs_epu8(a, b); }
     static bool AllSet(R mask) { return _mm256_movemask_epi8(mask) == -1; }
+    // out[i] = row[index[i]] for i below count. Plain loads beat the gather instruction here.
+    static void Pick(uint32_t* out, const uint32_t* row, const int32_t* index, int32_t count) {
+#pragma GCC unroll 8
+        for (int32_t i = 0; i < count; ++i) {
+            out[i] = row[index[i]];
+        }
+    }
     static R AlphaBroadcast16(R a) {
         return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF);
-    }
-    static R Gather(const uint32_t* row, const int32_t* index) {
-        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row),
-                                      _mm256_loadu_si256(reinterpret_cast<const R*>(index)), 4);
     }
 };
 

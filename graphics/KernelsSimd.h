@@ -79,44 +79,117 @@ inline int32_t Clamp255(int32_t v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+// Like ForRect, but offers each pair of vectors to pair(dst, s0, s1) first; when it returns
+// false the two go through fn one by one. Pictures are mostly runs of clear or opaque pixels,
+// and one test for eight (or sixteen) of them halves the tests.
+template <typename Pair, typename Fn>
+inline void ForRectPairs(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
+                         int32_t height, int32_t srcPitch, Pair pair, Fn fn) {
+    const int32_t pairs = width - width % (2 * N);
+    const int32_t whole = width - width % N;
+    for (int32_t y = 0; y < height; ++y) {
+        int32_t x = 0;
+        for (; x < pairs; x += 2 * N) {
+            const R s0 = V::Load(src + x), s1 = V::Load(src + x + N);
+            if (!pair(dst + x, s0, s1)) {
+                fn(dst + x, s0);
+                fn(dst + x + N, s1);
+            }
+        }
+        for (; x < whole; x += N) {
+            fn(dst + x, V::Load(src + x));
+        }
+        if (x < width) {
+            alignas(32) uint32_t d[N] = {};
+            alignas(32) uint32_t s[N] = {};
+            const size_t bytes = static_cast<size_t>(width - x) * 4;
+            std::memcpy(d, dst + x, bytes);
+            std::memcpy(s, src + x, bytes);
+            fn(d, V::Load(s));
+            std::memcpy(dst + x, d, bytes);
+        }
+        dst += dstPitch;
+        src += srcPitch;
+    }
+}
+
 void BlendAlphaMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                        int32_t height, int32_t srcPitch) {
     const R alpha = AlphaMask();
-    ForRect(dst, dstPitch, src, width, height, srcPitch, [alpha](uint32_t* dp, const uint32_t* sp) {
-        const R s = V::Load(sp);
-        const R a = V::And(s, alpha);
-        const R clear = V::CmpEq32(a, V::Zero());
-        if (V::AllSet(clear)) {
-            return;
+    const auto pair = [alpha](uint32_t* dp, R s0, R s1) {
+        if (V::AllSet(V::CmpEq32(V::And(V::And(s0, s1), alpha), alpha))) {
+            V::Store(dp, s0);
+            V::Store(dp + N, s1);
+            return true;
         }
+        return V::AllSet(V::CmpEq32(V::And(V::Or(s0, s1), alpha), V::Zero()));
+    };
+    const auto one = [alpha](uint32_t* dp, R s) {
+        const R a = V::And(s, alpha);
         const R opaque = V::CmpEq32(a, alpha);
         if (V::AllSet(opaque)) {
             V::Store(dp, s);
             return;
         }
+        const R clear = V::CmpEq32(a, V::Zero());
+        if (V::AllSet(clear)) {
+            return;
+        }
         const R d = V::Load(dp);
         const R mixed = V::Or(MixBySourceAlpha(s, d), alpha);
         V::Store(dp, Select(clear, d, Select(opaque, s, mixed)));
-    });
+    };
+    ForRectPairs(dst, dstPitch, src, width, height, srcPitch, pair, one);
 }
 
 void BlendAlphaOpacityImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                            int32_t height, int32_t srcPitch, int32_t opacity) {
-    const R op = V::Set1(static_cast<uint32_t>(Clamp255(opacity)));
+    const uint32_t op32 = static_cast<uint32_t>(Clamp255(opacity));
+    const uint32_t full = (255u * op32) >> 8; // the effective alpha of an opaque pixel
+    if (full == 0) {
+        return; // no pixel can show
+    }
+    const R op = V::Set1(op32);
     const R alpha = AlphaMask();
-    ForRect(dst, dstPitch, src, width, height, srcPitch,
-            [op, alpha](uint32_t* dp, const uint32_t* sp) {
-                const R s = V::Load(sp);
-                // Both factors sit in the low half of each 32-bit lane; the product fits it.
-                const R a = V::template Srl32<8>(V::Mul16(V::template Srl32<24>(s), op));
-                const R clear = V::CmpEq32(a, V::Zero());
-                if (V::AllSet(clear)) {
-                    return;
-                }
-                const R d = V::Load(dp);
-                const R mixed = V::Or(V::AndNot(alpha, MixByLaneWeight(s, d, a)), V::And(d, alpha));
-                V::Store(dp, Select(clear, d, mixed));
-            });
+    // Opaque pixels all take the same weights: the formula on the colours, and on the alpha
+    // lane weights 0 and 256, which keep the destination's alpha exactly.
+    const R fullWeight = V::Set16x4(static_cast<uint16_t>(full), static_cast<uint16_t>(full),
+                                    static_cast<uint16_t>(full), 0);
+    const R fullInverse =
+        V::Set16x4(static_cast<uint16_t>(255 - full), static_cast<uint16_t>(255 - full),
+                   static_cast<uint16_t>(255 - full), 256);
+    const auto opaqueStep = [fullWeight, fullInverse](uint32_t* dp, R s) {
+        const R d = V::Load(dp);
+        const R lo =
+            V::Add16(V::Mul16(V::UnpackLo8(s), fullWeight), V::Mul16(V::UnpackLo8(d), fullInverse));
+        const R hi =
+            V::Add16(V::Mul16(V::UnpackHi8(s), fullWeight), V::Mul16(V::UnpackHi8(d), fullInverse));
+        V::Store(dp, V::Pack16(V::template Srl16<8>(lo), V::template Srl16<8>(hi)));
+    };
+    const auto pair = [alpha, opaqueStep](uint32_t* dp, R s0, R s1) {
+        if (V::AllSet(V::CmpEq32(V::And(V::And(s0, s1), alpha), alpha))) {
+            opaqueStep(dp, s0);
+            opaqueStep(dp + N, s1);
+            return true;
+        }
+        return false;
+    };
+    const auto one = [op, alpha, opaqueStep](uint32_t* dp, R s) {
+        if (V::AllSet(V::CmpEq32(V::And(s, alpha), alpha))) {
+            opaqueStep(dp, s);
+            return;
+        }
+        // Both factors sit in the low half of each 32-bit lane; the product fits it.
+        const R a = V::template Srl32<8>(V::Mul16(V::template Srl32<24>(s), op));
+        const R clear = V::CmpEq32(a, V::Zero());
+        if (V::AllSet(clear)) {
+            return;
+        }
+        const R d = V::Load(dp);
+        const R mixed = V::Or(V::AndNot(alpha, MixByLaneWeight(s, d, a)), V::And(d, alpha));
+        V::Store(dp, Select(clear, d, mixed));
+    };
+    ForRectPairs(dst, dstPitch, src, width, height, srcPitch, pair, one);
 }
 
 void BlendAlphaDarkenMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
@@ -172,6 +245,23 @@ void CopyGreyscaleMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, 
             });
 }
 
+// The formula with each pixel's own alpha on every byte, for a vector of the scaled blend.
+// An opaque source gives (s * 255) >> 8 = s - 1 for every byte above 0, whatever lies below; a
+// clear one leaves (d * 255) >> 8, the destination one level darker.
+inline void ScaledStep(uint32_t* out, R s, R alpha, R one) {
+    const R a = V::And(s, alpha);
+    if (V::AllSet(V::CmpEq32(a, alpha))) {
+        V::Store(out, V::SubsU8(s, one));
+        return;
+    }
+    const R d = V::Load(out);
+    if (V::AllSet(V::CmpEq32(a, V::Zero()))) {
+        V::Store(out, V::SubsU8(d, one));
+        return;
+    }
+    V::Store(out, MixBySourceAlpha(s, d));
+}
+
 void BlendScaledImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, float x, float y,
                      float sx, float sy, float srcWidth, float srcHeight, int32_t clipWidth,
                      int32_t clipHeight) {
@@ -180,31 +270,39 @@ void BlendScaledImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, float
     if (!plan.draws) {
         return;
     }
-    // Source columns once per call; the output never spans more than 800 columns.
+    // Source columns once per call, and each source row picked out once for all the output
+    // rows that repeat it; the output never spans more than 800 columns.
     alignas(32) int32_t columns[800 + N];
+    alignas(32) uint32_t picked[800 + N];
     const int32_t count = plan.endX - plan.firstX;
     for (int32_t i = 0; i < count; ++i) {
         columns[i] = kernel_ref::ScaledSourceIndex(plan.firstX + i, plan.invX, plan.srcW);
     }
     for (int32_t i = count; i < count + N; ++i) {
         columns[i] = 0;
+        picked[i] = 0;
     }
+    const R alpha = AlphaMask();
+    const R one = V::Set1(0x01010101u);
     const int32_t whole = count - count % N;
+    int32_t pickedRow = -1;
     for (int32_t v = plan.firstY; v < plan.endY; ++v) {
-        const uint32_t* row =
-            src + static_cast<int64_t>(kernel_ref::ScaledSourceIndex(v, plan.invY, plan.srcH)) *
-                      plan.srcW;
+        const int32_t r = kernel_ref::ScaledSourceIndex(v, plan.invY, plan.srcH);
+        if (r != pickedRow) {
+            V::Pick(picked, src + static_cast<int64_t>(r) * plan.srcW, columns, count);
+            pickedRow = r;
+        }
         uint32_t* out =
             dst + static_cast<int64_t>(v + plan.posY) * dstPitch + plan.posX + plan.firstX;
         int32_t i = 0;
         for (; i < whole; i += N) {
-            V::Store(out + i, MixBySourceAlpha(V::Gather(row, columns + i), V::Load(out + i)));
+            ScaledStep(out + i, V::Load(picked + i), alpha, one);
         }
         if (i < count) {
             alignas(32) uint32_t d[N] = {};
             const size_t bytes = static_cast<size_t>(count - i) * 4;
             std::memcpy(d, out + i, bytes);
-            V::Store(d, MixBySourceAlpha(V::Gather(row, columns + i), V::Load(d)));
+            ScaledStep(d, V::Load(picked + i), alpha, one);
             std::memcpy(out + i, d, bytes);
         }
     }

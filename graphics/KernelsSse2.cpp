@@ -38,13 +38,15 @@ struct V {
     static R CmpGt32(R a, R b) { return _mm_cmpgt_epi32(a, b); }
     static R SubsU8(R a, R b) { return _mm_subs_epu8(a, b); }
     static bool AllSet(R mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    // out[i] = row[index[i]] for i below count.
+    static void Pick(uint32_t* out, const uint32_t* row, const int32_t* index, int32_t count) {
+#pragma GCC unroll 8
+        for (int32_t i = 0; i < count; ++i) {
+            out[i] = row[index[i]];
+        }
+    }
     static R AlphaBroadcast16(R a) {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF);
-    }
-    static R Gather(const uint32_t* row, const int32_t* index) {
-        return _mm_setr_epi32(
-            static_cast<int32_t>(row[index[0]]), static_cast<int32_t>(row[index[1]]),
-            static_cast<int32_t>(row[index[2]]), static_cast<int32_t>(row[index[3]]));
     }
 };
 
