@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CDIBitmap;
 struct tagMEMORY_DC;
@@ -48,6 +49,13 @@ public:
     bool SetMessageText(const char* text, platform::GlyphSource* font, uint32_t colour,
                         int32_t fontSize, int32_t lineHeight, int32_t columns, int32_t rows,
                         uint8_t messageMode);
+    // Makes a one-line label: a picture of 12 pixels per byte plus 4 by 28 with the text drawn
+    // in it, visible at (0, 0). False when the picture cannot be made (the object stays empty).
+    bool SetLabelText(const char* text, platform::GlyphSource* font, uint32_t colour,
+                      int32_t fontSize, int32_t unused1, int32_t unused2, uint8_t messageMode);
+    // The label's picture of the object's width and height, with the text drawn in the colours
+    // of the text colour (unread white, read grey).
+    bool RenderLabel(std::string_view text, platform::GlyphSource* font, uint32_t colour);
     bool SetFont(platform::GlyphSource* font);
 
     bool IsReady() const { return picture_ != nullptr; }

@@ -385,6 +385,26 @@ TEST(ScreenObjectState, ABoxThatCannotBeMadeLeavesTheObjectEmpty) {
               std::string::npos);
 }
 
+TEST(ScreenObjectState, LabelsArePictureObjects) {
+    CDIBSprite o;
+    ASSERT_TRUE(o.SetMessageText("old text", nullptr, 0xFFFFFF, 24, 32, 20, 3, 1));
+    o.SetPosition(30, 40);
+    ASSERT_TRUE(o.SetLabelText("abcde", nullptr, 0x808080, 22, 0, 0, 1));
+    EXPECT_TRUE(o.IsReady());
+    EXPECT_EQ(o.GetText(), nullptr); // nothing left of the text object
+    EXPECT_EQ(o.GetWidth(), 12 * 5 + 4);
+    EXPECT_EQ(o.GetHeight(), 28);
+    EXPECT_EQ(o.GetPicture()->GetWidth(), 64);
+    EXPECT_EQ(o.GetPicture()->GetHeight(), 28);
+    EXPECT_EQ(o.HasAlpha(), 1);
+    EXPECT_EQ(o.IsVisible(), 1);
+    EXPECT_EQ(o.GetX(), 0);
+    EXPECT_EQ(o.GetOpacity(), 255);
+    EXPECT_EQ(o.GetTextColour(), 0x808080u);
+    EXPECT_EQ(o.GetFontSize(), 22);
+    EXPECT_EQ(o.GetHangingIndent(), -1);
+}
+
 TEST(ScreenObjectTable, FourHundredObjectsMadeClearedAndDeleted) {
     CreateScreenObjects();
     for (CDIBSprite* o : ScreenObjects) {
