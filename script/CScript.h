@@ -117,11 +117,70 @@ public:
     int32_t GetFlag(int32_t index) const;
     void SetFlag(int32_t index, int64_t value); // clamped to 0-255
 
+    // --- flow and control commands (script/FlowCommands.cpp, script/Waits.cpp) ---
+    // Each starts at its word, reads its own arguments and returns true to go on.
+    bool CmdChange(bool endsRecall);
+    bool CmdNameCheck();
+    // The timed waits: wait (skippable), sleep (not), timer_wait (from TimerBase). text is the
+    // duration when useGivenText is set, else it is read from the script.
+    bool CmdWait(bool skippable, bool useGivenText, const char* text, bool timer);
+    bool CmdTitle();
+    bool CmdAutoRet(bool off);
+    bool CmdKaisouEnd();
+    bool CmdGoto();
+    bool CmdDefSp(int element);
+    bool CmdSetFf();
+    bool CmdRandom();
+    bool CmdSetReadMode();
+    bool CmdParamCalc();
+    bool CmdBreak();
+    // A wait's duration text in milliseconds: seconds with a decimal point, else an expression
+    // in seconds; negative values are 0, too large ones saturate.
+    uint32_t ParseWaitDuration(const char* text);
+
+    // --- run modes and input words (script/RunModes.cpp) ---
+    bool SetAutoMode(bool on);
+    bool SetSkipMode(bool on);
+    bool IsAutoMode() const;
+    bool IsSkipMode() const;
+    // A latched click: consumes the latched input, sets C = 1 and ends auto and skip mode; true
+    // when clicks cancel effects and waits (Settings.EffectClickCancel).
+    bool ConsumeClickCancel();
+
+    // --- frame tick and redraw (messages/FrameTick.cpp) ---
+    // Every waiting loop is built from these. A loop that calls Tick itself ends when it
+    // returns false; a loop that calls TickFrame ends when it returns true.
+    // Tick: pumps the window messages, steps the sound channels, takes the mouse position
+    // (-1 while the window is inactive) and keeps the Ctrl bit. False when the program is
+    // ending (MainForm->Terminating).
+    bool Tick();
+    // One frame drawn and shown at the pace of Settings.DisplayDrawWait, or a 100 ms sleep
+    // while the window is inactive. Always true.
+    bool Redraw();
+    // Tick, a redraw when asked, then the main window's requests: true when the program is
+    // ending or a return to the title was handled (the loop must end), else false.
+    bool TickFrame(bool redraw, bool clearFontFlag);
+    bool SetDrawEnabled(bool on);
+    void UpdateBgEffect(bool on, int32_t value);
+
+    // --- backlog (messages/BacklogRing.cpp, messages/NamePlaceholders.cpp) ---
+    // Fills the ring entry being written: a snapshot of the scene (complete false) or the page
+    // as shown (complete true, which moves the ring on). A choice result (isChoice with a text)
+    // replaces the placeholder entry recorded just before.
+    bool RecordBacklogEntry(bool isChoice, const char* text, bool complete);
+    // Copies text into out (outSize bytes, always terminated), each name placeholder replaced
+    // by the entered name; cut on a character boundary.
+    void SubstituteNamePlaceholders(char* out, size_t outSize, const char* text) const;
+
     // --- stand-ins for what other areas of the engine will provide (script/Placeholders.cpp) ---
     bool FadeNovelDarkness(int32_t mode);
-    bool TickFrame(bool redraw, bool clearFontFlag);
     void RefreshFlagViewer();
     void ShowDeveloperCaption(const char* caption);
+    bool EndFastForward();
+    void UpdateSaveMenu(bool on);
+    bool CmdMoji(bool fromCode, int32_t code);
+    void ShowRunModeInMenu();
+    void ShowAutoSelectChoicesOff();
 
     // Byte at a position of the text; 0 outside it (the text is followed by zero bytes).
     uint8_t At(int32_t pos) const {

@@ -46,31 +46,32 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"ret", Pending, N},                    // CmdRet(1, 1)
     {"ret_noskip", Pending, N},             // CmdRet(0, 1)
     {"key", Pending, N},                    // CmdRet(1, 0)
-    {"change", Pending, N},                 // CmdChange(1)
-    {"change_kaisou", Pending, N},          // CmdChange(0)
-    {"name_check", Pending, N},             // CmdNameCheck()
-    {"wait", Pending, H},                   // CmdWait(1, 0, none, 0)
-    {"sleep", Pending, H},                  // CmdWait(0, 0, none, 0)
-    {"timer_wait", Pending, N},             // CmdWait(1, 0, none, 1)
+    {"change", [](CScript& s) { return s.CmdChange(true); }, N},
+    {"change_kaisou", [](CScript& s) { return s.CmdChange(false); }, N},
+    {"name_check", [](CScript& s) { return s.CmdNameCheck(); }, N},
+    {"wait", [](CScript& s) { return s.CmdWait(true, false, nullptr, false); }, H},
+    {"sleep", [](CScript& s) { return s.CmdWait(false, false, nullptr, false); }, H},
+    {"timer_wait", [](CScript& s) { return s.CmdWait(true, false, nullptr, true); }, N},
     {"timer_reset", [](CScript& s) { s.TimerBase = platform::GetClock().NowMs(); return true; },
      MARK_ADVANCED},
-    {"title", Pending, N},                  // CmdTitle()
-    {"auto_ret_on", Pending, N},            // CmdAutoRet(0)
-    {"auto_ret_off", Pending, N},           // CmdAutoRet(1)
+    {"title", [](CScript& s) { return s.CmdTitle(); }, N},
+    {"auto_ret_on", [](CScript& s) { return s.CmdAutoRet(false); }, N},
+    {"auto_ret_off", [](CScript& s) { return s.CmdAutoRet(true); }, N},
     {"define", [](CScript& s) { return s.CmdDefine(); }, N},
     {"def_cg", [](CScript& s) { return s.CmdDefCg(); }, N},
-    {"kaisou_end", Pending, N},             // CmdKaisouEnd()
-    {"goto", Pending, N},                   // CmdGoto()
-    {"def_sp_left", Pending, N},            // CmdDefSp(0), element of DefSpX in SaveData
-    {"def_sp_center", Pending, N},          // CmdDefSp(1)
-    {"def_sp_right", Pending, N},           // CmdDefSp(2)
-    {"def_sp_left3", Pending, N},           // CmdDefSp(3)
-    {"def_sp_right3", Pending, N},          // CmdDefSp(4)
-    {"set_ff", Pending, N},                 // CmdSetFf()
-    {"random", Pending, N},                 // CmdRandom()
-    {"set_read_mode", Pending, N},          // CmdSetReadMode()
-    {"param_calc", Pending, N},             // CmdParamCalc()
-    {"break", Pending, H},                  // CmdBreak()
+    {"kaisou_end", [](CScript& s) { return s.CmdKaisouEnd(); }, N},
+    {"goto", [](CScript& s) { return s.CmdGoto(); }, N},
+    // The default character positions are elements of DefSpX in SaveData.
+    {"def_sp_left", [](CScript& s) { return s.CmdDefSp(0); }, N},
+    {"def_sp_center", [](CScript& s) { return s.CmdDefSp(1); }, N},
+    {"def_sp_right", [](CScript& s) { return s.CmdDefSp(2); }, N},
+    {"def_sp_left3", [](CScript& s) { return s.CmdDefSp(3); }, N},
+    {"def_sp_right3", [](CScript& s) { return s.CmdDefSp(4); }, N},
+    {"set_ff", [](CScript& s) { return s.CmdSetFf(); }, N},
+    {"random", [](CScript& s) { return s.CmdRandom(); }, N},
+    {"set_read_mode", [](CScript& s) { return s.CmdSetReadMode(); }, N},
+    {"param_calc", [](CScript& s) { return s.CmdParamCalc(); }, N},
+    {"break", [](CScript& s) { return s.CmdBreak(); }, H},
     {"\\n", [](CScript& s) { return s.SkipToken(true); }, N},
     {"\\i", [](CScript& s) { return s.SkipToken(true); }, N},
     {"\\k", [](CScript& s) { return s.SkipToken(true); }, N},

@@ -18,6 +18,7 @@ uint8_t LogShown = 0;
 uint8_t SaveLoadShown = 0;
 uint8_t AutoRet = 0;
 uint8_t EndOfScriptLatch = 1;
+uint8_t CaptureMode = 0;
 
 uint8_t DeveloperMode = 0;
 uint8_t IgnoreBranches = 0;
@@ -37,6 +38,7 @@ void ResetGlobals() {
     EngineObjects = {};
     AutoMode = SkipMode = InGame = LogShown = SaveLoadShown = AutoRet = 0;
     EndOfScriptLatch = 1;
+    CaptureMode = 0;
     DeveloperMode = IgnoreBranches = AutoSelectChoices = BackgroundOff = ExtrasAllOn = 0;
     MakePlaceholderPictures = 0;
     JumpTargetLine = 0;

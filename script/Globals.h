@@ -29,6 +29,8 @@ extern uint8_t LogShown;
 extern uint8_t SaveLoadShown;
 extern uint8_t AutoRet;
 extern uint8_t EndOfScriptLatch; // 1 at start-up: the end-of-script report is still to come
+// Frame capture (capture_start): frames are not paced, and timed waits count frames instead.
+extern uint8_t CaptureMode;
 
 // Developer mode and its switches, set only from the command line and the developer commands.
 extern uint8_t DeveloperMode;
