@@ -179,6 +179,8 @@ public:
     int32_t GetMosaic() const { return mosaic_; }
     uint8_t IsMonochrome() const { return monochrome_; }
     int32_t GetFrameCount() const { return frameCount_; }
+    uint8_t IsAnimating() const { return animate_; }
+    int32_t GetFrameDelay() const { return frameDelay_; }
     int32_t GetScaleOrigin() const { return scaleOrigin_; }
     int32_t GetRotationCenter() const { return rotationCenter_; }
     float GetRotationTarget() const { return rotationTarget_; }

@@ -1,17 +1,23 @@
 #include "messages/FrameSeams.h"
 
+#include "graphics/CDIB.h"
 #include "platform/Clock.h"
 #include "script/Globals.h"
 #include "settings/Settings.h"
+#include "shell/TMainForm.h"
 
 void PresentDisplayFrame() {
     if (!EngineObjects.Display) {
         platform::GetClock().SleepMs(FrameIntervalWithoutDisplay());
         return;
     }
+    EngineObjects.Display->Present(true, true, false);
 }
 
-void SetDisplayScroll(int32_t) {}
+void SetDisplayScroll(int32_t value) {
+    if (EngineObjects.Display)
+        EngineObjects.Display->SetScroll(value);
+}
 
 uint32_t FrameIntervalWithoutDisplay() {
     // Single-stepping by click and unpaced drawing mean nothing without a picture to show.
@@ -34,9 +40,9 @@ void DuckSoundUnderVoices() {}
 void ReleaseSoundChannels() {}
 
 platform::GlyphSource* MainFormMessageFont() {
-    return nullptr;
+    return MainForm->MessageFont.get();
 }
 
 platform::GlyphSource* MainFormSystemFont() {
-    return nullptr;
+    return MainForm->SystemFont.get();
 }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+class CDIBitmap;
+
 class CScript {
 public:
     static constexpr int kLineSize = 1024;
@@ -172,6 +174,71 @@ public:
     // by the entered name; cut on a character boundary.
     void SubstituteNamePlaceholders(char* out, size_t outSize, const char* text) const;
 
+    // --- layers, transitions, backgrounds and characters (stage/) ---
+    // The record the stage works on: State, or the live game without one.
+    tagSAVE_DATA& StageState();
+    // Script layer to slot: 0-3 themselves, -1 to -3 the back overlays 5-7, any other number
+    // the front overlay 4. Slot to the screen object that shows it (slot 1 follows Sp1Behind,
+    // anything unknown gives 18), and back (-1 for an object of no slot).
+    static int32_t ScriptLayerToSlot(int32_t layer);
+    int32_t SlotToObject(int32_t slot) const;
+    static int32_t ObjectToSlot(int32_t object);
+    // The reset values of a slot of the record (null: StageState); the name and the rain
+    // angle, delay and colour keep theirs.
+    void ResetLayerSlot(int32_t slot, tagSAVE_DATA* state = nullptr);
+    // Object 10 stands for the first character's object in use. SetLayerPicture stores the
+    // placement in the object's slot first, then shows it; ShowPicture loads "cg\name.bmp", else
+    // "cg\name.psd", tints and places it and runs the transition. Both give 0 when the program
+    // ended during the transition, else 1.
+    int32_t SetLayerPicture(int32_t object, const char* name, const char* transition, int32_t x,
+                            int32_t y, int32_t vx, int32_t vy, int32_t scrollMode);
+    int32_t ShowPicture(int32_t object, const char* name, const char* transition, int32_t x,
+                        int32_t y);
+    void ApplyLayerTint(int32_t object, bool frontOverlay);
+    void SetTintFromPictureName(const char* name, bool clear);
+    // Sets the flag def_cg gave the picture and writes the system save; 0 when it has none.
+    int32_t MarkCgSeen(const char* name);
+    // An 800x600 black picture showing the name, also written as "cg\name.bmp".
+    bool MakePlaceholderPicture(int32_t object, const char* name);
+    // True when a running effect jumps to its end: Ctrl held, a click that cancels effects,
+    // skip mode, or auto mode with effects skipped. Called once per frame, after the tick.
+    bool EffectCancelled();
+    // Up to four objects (negative: none); the divisor slows FADE_OUT and FADE_IN.
+    int32_t StartTransition(const char* transition, int32_t o1, int32_t o2, int32_t o3, int32_t o4,
+                            int32_t divisor);
+    int32_t RunTransition(const char* transition, int32_t o1, int32_t o2, int32_t o3, int32_t o4,
+                          int32_t divisor);
+    void PreFadeScene(bool withBackground, const char* transition);
+    // A null picture leaves its position as it is; "" fades its character out.
+    int32_t CrossFadeCharacters(const char* picture1, int32_t x1, const char* picture2, int32_t x2,
+                                const char* picture3, int32_t x3);
+    struct tagBLEND_RECT {
+        int32_t Left, Top, Width, Height;
+        int32_t Offset; // bytes to the rectangle's first pixel
+    };
+    bool PrepareSameFrameBlend(int32_t newObject, int32_t oldObject, tagBLEND_RECT& rect);
+    void BlendCrossFadeStep(int32_t weight, int32_t oldObject, int32_t newObject, CDIBitmap* work,
+                            const tagBLEND_RECT& rect);
+    int32_t CmdBg();
+    int32_t CmdBgN(int32_t count, const char* transition);
+    int32_t CmdEv(const char* transition); // null: read from the script
+    int32_t CmdExchg(bool fixed, int32_t layerA, int32_t layerB);
+    int32_t CmdSp(int32_t x, bool fixed, int32_t layer, const char* picture,
+                  const char* transition);
+    int32_t CmdSpLoop();
+    int32_t CmdSpWait();
+    int32_t CmdSetHsv();
+    // tintSet false: the front-overlay tint; preset 0 the character tint, 1-3 TintPresets.
+    int32_t CmdSetRgb(bool tintSet, int32_t preset);
+    int32_t CmdSpx();
+    int32_t CmdSp1Mode();
+    int32_t CmdSpN(int32_t count, const char* transition, int32_t layer); // layer 4 or -1
+    int32_t CmdFade(bool withBackground, bool readTransition, const char* transition,
+                    int32_t divisor);
+    int32_t CmdMinigame();
+    int32_t CmdMacro();
+    int32_t CmdEnding();
+
     // --- stand-ins for what other areas of the engine will provide (script/Placeholders.cpp) ---
     bool FadeNovelDarkness(int32_t mode);
     void RefreshFlagViewer();
@@ -181,6 +248,8 @@ public:
     bool CmdMoji(bool fromCode, int32_t code);
     void ShowRunModeInMenu();
     void ShowAutoSelectChoicesOff();
+    // Writes the system save "Save000.dat" (saves/); advance: step over the word first.
+    int32_t CmdFlagUpdate(bool advance);
 
     // Byte at a position of the text; 0 outside it (the text is followed by zero bytes).
     uint8_t At(int32_t pos) const {

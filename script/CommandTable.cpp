@@ -107,62 +107,68 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"select2", Pending, N},                // CmdSelect(0)
 
     // Pictures and layers (stage/)
-    {"bg", Pending, H},                     // CmdBg()
-    {"bg1", Pending, DH},                   // CmdBgN(1, "FADE_NONE")
-    {"bg1_fi", Pending, DH},                // CmdBgN(1, "FADE_IN")
-    {"bg1_cf", Pending, DH},                // CmdBgN(1, "FADE_CROSS")
-    {"bg1_mi", Pending, DH},                // CmdBgN(1, "MOSAIC_IN")
-    {"bg1_", Pending, N},                   // CmdBgN(1, "FADE_SET")
-    {"bg2", Pending, DH},                   // CmdBgN(2, "FADE_NONE")
-    {"bg2_fi", Pending, DH},                // CmdBgN(2, "FADE_IN")
-    {"bg3", Pending, DH},                   // CmdBgN(3, "FADE_NONE")
-    {"bg3_fi", Pending, DH},                // CmdBgN(3, "FADE_IN")
-    {"bg4_fi", Pending, DH},                // CmdBgN(4, "FADE_IN")
-    {"ev", Pending, H},                     // CmdEv(none)
-    {"ev1", Pending, DH},                   // CmdEv("FADE_NONE")
-    {"ev1_fi", Pending, DH},                // CmdEv("FADE_IN")
-    {"ev1_cf", Pending, DH},                // CmdEv("FADE_CROSS")
-    {"ev1_", Pending, N},                   // CmdEv("FADE_SET")
-    {"exchg", Pending, N},                  // CmdExchg(0, 0, 0)
-    {"sp", Pending, H},                     // CmdSp(GetDefSpX(SaveData, 1), 0, 0, 0, 0)
-    {"spl", Pending, H},                    // CmdSp(GetDefSpX(SaveData, 0), 0, 0, 0, 0)
-    {"spr", Pending, H},                    // CmdSp(GetDefSpX(SaveData, 2), 0, 0, 0, 0)
-    {"sp_loop", Pending, N},                // CmdSpLoop()
-    {"sp_wait", Pending, DH},               // CmdSpWait()
-    {"set_hsv", Pending, N},                // CmdSetHsv()
-    {"set_rgb2", Pending, N},               // CmdSetRgb(1, 0)
-    {"set_rgb_ex1", Pending, N},            // CmdSetRgb(1, 1)
-    {"set_rgb_ex2", Pending, N},            // CmdSetRgb(1, 2)
-    {"set_rgb_ex3", Pending, N},            // CmdSetRgb(1, 3)
-    {"set_rgb4", Pending, N},               // CmdSetRgb(0, 0)
-    {"spx_", Pending, N},                   // CmdSpx()
-    {"sp1_mode", Pending, N},               // CmdSp1Mode()
-    {"sp1", Pending, DH},                   // CmdSpN(1, "FADE_NONE", -1)
-    {"sp1_fi", Pending, DH},                // CmdSpN(1, "FADE_IN", -1)
-    {"sp1_cf", Pending, DH},                // CmdSpN(1, "FADE_CROSS", -1)
-    {"sp1_", Pending, N},                   // CmdSpN(1, "FADE_SET", -1)
-    {"sp2", Pending, DH},                   // CmdSpN(2, "FADE_NONE", -1)
-    {"sp2_fi", Pending, DH},                // CmdSpN(2, "FADE_IN", -1)
-    {"sp2_cf", Pending, DH},                // CmdSpN(2, "FADE_CROSS", -1)
-    {"sp2_", Pending, N},                   // CmdSpN(2, "FADE_SET", -1)
-    {"sp3", Pending, H},                    // CmdSpN(3, "FADE_NONE", -1)
-    {"sp3_cf", Pending, DH},                // CmdSpN(3, "FADE_CROSS", -1)
-    {"sp3_", Pending, N},                   // CmdSpN(3, "FADE_SET", -1)
-    {"sp4_", Pending, N},                   // CmdSpN(1, "FADE_SET", 4)
-    {"sp_fade", Pending, H},                // CmdFade(0, 1, none, 1)
-    {"sp_fade_out", Pending, DH},           // CmdFade(0, 0, "FADE_OUT", 1)
-    {"sp_fade_in", Pending, H},             // CmdFade(0, 0, "FADE_IN", 1)
-    {"sp_fo", Pending, DH},                 // CmdFade(0, 0, "FADE_OUT", 1)
-    {"fade", Pending, H},                   // CmdFade(1, 1, none, 1)
-    {"fade_out", Pending, DH},              // CmdFade(1, 0, "FADE_OUT", 1)
-    {"fade_in", Pending, H},                // CmdFade(1, 0, "FADE_IN", 1)
-    {"fo", Pending, DH},                    // CmdFade(1, 0, "FADE_OUT", 1)
-    {"fo2", Pending, DH},                   // CmdFade(1, 0, "FADE_OUT", 2)
-    {"fi", Pending, H},                     // CmdFade(1, 0, "FADE_IN", 1)
-    {"fi2", Pending, H},                    // CmdFade(1, 0, "FADE_IN", 2)
-    {"minigame", Pending, N},               // CmdMinigame()
-    {"macro", Pending, N},                  // CmdMacro()
-    {"ending", Pending, N},                 // CmdEnding()
+    {"bg", [](CScript& s) { return s.CmdBg() != 0; }, H},
+    {"bg1", [](CScript& s) { return s.CmdBgN(1, "FADE_NONE") != 0; }, DH},
+    {"bg1_fi", [](CScript& s) { return s.CmdBgN(1, "FADE_IN") != 0; }, DH},
+    {"bg1_cf", [](CScript& s) { return s.CmdBgN(1, "FADE_CROSS") != 0; }, DH},
+    {"bg1_mi", [](CScript& s) { return s.CmdBgN(1, "MOSAIC_IN") != 0; }, DH},
+    {"bg1_", [](CScript& s) { return s.CmdBgN(1, "FADE_SET") != 0; }, N},
+    {"bg2", [](CScript& s) { return s.CmdBgN(2, "FADE_NONE") != 0; }, DH},
+    {"bg2_fi", [](CScript& s) { return s.CmdBgN(2, "FADE_IN") != 0; }, DH},
+    {"bg3", [](CScript& s) { return s.CmdBgN(3, "FADE_NONE") != 0; }, DH},
+    {"bg3_fi", [](CScript& s) { return s.CmdBgN(3, "FADE_IN") != 0; }, DH},
+    {"bg4_fi", [](CScript& s) { return s.CmdBgN(4, "FADE_IN") != 0; }, DH},
+    {"ev", [](CScript& s) { return s.CmdEv(nullptr) != 0; }, H},
+    {"ev1", [](CScript& s) { return s.CmdEv("FADE_NONE") != 0; }, DH},
+    {"ev1_fi", [](CScript& s) { return s.CmdEv("FADE_IN") != 0; }, DH},
+    {"ev1_cf", [](CScript& s) { return s.CmdEv("FADE_CROSS") != 0; }, DH},
+    {"ev1_", [](CScript& s) { return s.CmdEv("FADE_SET") != 0; }, N},
+    {"exchg", [](CScript& s) { return s.CmdExchg(false, 0, 0) != 0; }, N},
+    {"sp", [](CScript& s) {
+         return s.CmdSp(GetDefSpX(SaveData, 1), false, 0, nullptr, nullptr) != 0;
+     }, H},
+    {"spl", [](CScript& s) {
+         return s.CmdSp(GetDefSpX(SaveData, 0), false, 0, nullptr, nullptr) != 0;
+     }, H},
+    {"spr", [](CScript& s) {
+         return s.CmdSp(GetDefSpX(SaveData, 2), false, 0, nullptr, nullptr) != 0;
+     }, H},
+    {"sp_loop", [](CScript& s) { return s.CmdSpLoop() != 0; }, N},
+    {"sp_wait", [](CScript& s) { return s.CmdSpWait() != 0; }, DH},
+    {"set_hsv", [](CScript& s) { return s.CmdSetHsv() != 0; }, N},
+    {"set_rgb2", [](CScript& s) { return s.CmdSetRgb(true, 0) != 0; }, N},
+    {"set_rgb_ex1", [](CScript& s) { return s.CmdSetRgb(true, 1) != 0; }, N},
+    {"set_rgb_ex2", [](CScript& s) { return s.CmdSetRgb(true, 2) != 0; }, N},
+    {"set_rgb_ex3", [](CScript& s) { return s.CmdSetRgb(true, 3) != 0; }, N},
+    {"set_rgb4", [](CScript& s) { return s.CmdSetRgb(false, 0) != 0; }, N},
+    {"spx_", [](CScript& s) { return s.CmdSpx() != 0; }, N},
+    {"sp1_mode", [](CScript& s) { return s.CmdSp1Mode() != 0; }, N},
+    {"sp1", [](CScript& s) { return s.CmdSpN(1, "FADE_NONE", -1) != 0; }, DH},
+    {"sp1_fi", [](CScript& s) { return s.CmdSpN(1, "FADE_IN", -1) != 0; }, DH},
+    {"sp1_cf", [](CScript& s) { return s.CmdSpN(1, "FADE_CROSS", -1) != 0; }, DH},
+    {"sp1_", [](CScript& s) { return s.CmdSpN(1, "FADE_SET", -1) != 0; }, N},
+    {"sp2", [](CScript& s) { return s.CmdSpN(2, "FADE_NONE", -1) != 0; }, DH},
+    {"sp2_fi", [](CScript& s) { return s.CmdSpN(2, "FADE_IN", -1) != 0; }, DH},
+    {"sp2_cf", [](CScript& s) { return s.CmdSpN(2, "FADE_CROSS", -1) != 0; }, DH},
+    {"sp2_", [](CScript& s) { return s.CmdSpN(2, "FADE_SET", -1) != 0; }, N},
+    {"sp3", [](CScript& s) { return s.CmdSpN(3, "FADE_NONE", -1) != 0; }, H},
+    {"sp3_cf", [](CScript& s) { return s.CmdSpN(3, "FADE_CROSS", -1) != 0; }, DH},
+    {"sp3_", [](CScript& s) { return s.CmdSpN(3, "FADE_SET", -1) != 0; }, N},
+    {"sp4_", [](CScript& s) { return s.CmdSpN(1, "FADE_SET", 4) != 0; }, N},
+    {"sp_fade", [](CScript& s) { return s.CmdFade(false, true, nullptr, 1) != 0; }, H},
+    {"sp_fade_out", [](CScript& s) { return s.CmdFade(false, false, "FADE_OUT", 1) != 0; }, DH},
+    {"sp_fade_in", [](CScript& s) { return s.CmdFade(false, false, "FADE_IN", 1) != 0; }, H},
+    {"sp_fo", [](CScript& s) { return s.CmdFade(false, false, "FADE_OUT", 1) != 0; }, DH},
+    {"fade", [](CScript& s) { return s.CmdFade(true, true, nullptr, 1) != 0; }, H},
+    {"fade_out", [](CScript& s) { return s.CmdFade(true, false, "FADE_OUT", 1) != 0; }, DH},
+    {"fade_in", [](CScript& s) { return s.CmdFade(true, false, "FADE_IN", 1) != 0; }, H},
+    {"fo", [](CScript& s) { return s.CmdFade(true, false, "FADE_OUT", 1) != 0; }, DH},
+    {"fo2", [](CScript& s) { return s.CmdFade(true, false, "FADE_OUT", 2) != 0; }, DH},
+    {"fi", [](CScript& s) { return s.CmdFade(true, false, "FADE_IN", 1) != 0; }, H},
+    {"fi2", [](CScript& s) { return s.CmdFade(true, false, "FADE_IN", 2) != 0; }, H},
+    {"minigame", [](CScript& s) { return s.CmdMinigame() != 0; }, N},
+    {"macro", [](CScript& s) { return s.CmdMacro() != 0; }, N},
+    {"ending", [](CScript& s) { return s.CmdEnding() != 0; }, N},
 
     // Layer motion, zoom, rotation and pan (stage/)
     {"posi", Pending, H},                   // CmdPosi(0, 0, 0, 0)

@@ -1,7 +1,10 @@
 // Stand-ins for operations that belong to parts of the engine not written yet. Each does
 // nothing, so that the interpreter runs without a display, sound or main window. Whoever writes
 // the real operation deletes its stand-in here and defines it in its own topic file.
+#include "data/CFile.h"
 #include "script/CScript.h"
+
+#include <cstring>
 
 // The novel-mode dimming (stage/, with the whole-screen fades).
 bool CScript::FadeNovelDarkness(int32_t) {
@@ -35,3 +38,19 @@ void CScript::ShowRunModeInMenu() {}
 
 // The check marks of the two automatic-choice menu items (shell/, developer menu).
 void CScript::ShowAutoSelectChoicesOff() {}
+
+// The system save (saves/, with the save files), needed already by the picture flags: the
+// checksum of the live game, then its whole record as "Save000.dat". No error is reported.
+int32_t CScript::CmdFlagUpdate(bool advance) {
+    if (advance)
+        Position += static_cast<int32_t>(std::strlen(Token));
+    SaveData.Checksum = ComputeChecksum(SaveData);
+    CFile file;
+    if (file.Open("Save000.dat", CFile::ACCESS_WRITE)) {
+        const auto size = static_cast<int32_t>(sizeof SaveData);
+        if (file.Write(&SaveData, size) != size)
+            file.Discard();
+        file.Close();
+    }
+    return 1;
+}

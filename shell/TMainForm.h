@@ -2,14 +2,31 @@
 // mouse position, the fonts), so this header holds plain data and no Qt: the window itself is
 // held through the platform layer and made in FormCreate, not in the constructor, which lets
 // tests use a TMainForm without any window.
+//
+// The operations (start-up, main loop, closing, shutdown, fonts) live in the shell library;
+// a default-constructed form without them is what the engine sees until the shell makes the
+// real one.
 #pragma once
 
+#include "platform/Glyph.h"
+#include "platform/WindowSystem.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TMainForm {
 public:
+    // Every member 0 or none; no command line, no window.
     TMainForm() = default;
+    // The program's main window: every member 0 or none, the screen objects cleared, developer
+    // mode from the command-line words ("OpenDebugMode" on, "CloseDebugMode" off, the last one
+    // wins, compared exactly; other words are ignored), the random generator seeded with the
+    // time.
+    explicit TMainForm(const std::vector<std::string>& words);
+    // FormDestroy has freed the engine by then; the window goes last.
+    ~TMainForm() = default;
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
 
@@ -18,16 +35,84 @@ public:
     int32_t FrameBottom = 0;
     int32_t MenuBarHeight = 0;
     uint8_t Terminating = 0; // the game is ending: every waiting loop returns; never cleared
+    // The message fonts: 24-pixel system text, the page text, the backlog text and the ruby.
+    std::unique_ptr<platform::GlyphSource> SystemFont;
+    std::unique_ptr<platform::GlyphSource> MessageFont;
+    std::unique_ptr<platform::GlyphSource> LogFont;
+    std::unique_ptr<platform::GlyphSource> RubyFont;
     int32_t MouseX = 0, MouseY = 0;
     uint8_t MovieFinished = 0;
     uint8_t TitleRequested = 0;
     uint8_t FontChanged = 0;
-    std::string FontName; // CP932
+    std::string FontName;  // CP932
     int32_t FontStyle = 0; // 0 regular, 1 bold, 2 italic, 3 bold italic
     uint8_t MenuReturnRequested = 0;
     uint8_t MoviePlaying = 0;
+
+    // ---- The window's life (shell/TMainForm.cpp) ----
+
+    // The window's creation: processor check, the window itself with its 800 x 600 game area,
+    // WM_USER posted. False when the window system cannot make a window.
+    bool FormCreate();
+    // The first showing: display modes, settings, window mode.
+    void FormShow();
+    // Every request to close: true lets the window close. Asks the quit question unless the
+    // game is already ending; on Yes writes the settings file and the read marks.
+    bool FormCloseQuery();
+    // Frees the engine, in order; nothing is left behind.
+    void FormDestroy();
+    // The message map of the posted messages.
+    void Dispatch(uint32_t message);
+    platform::GameWindow* Window() const { return window_.get(); }
+
+    // ---- Start-up and main loop (shell/Startup.cpp) ----
+
+    // WM_USER, once: builds every engine object and posts WM_USER+1, or stops at the first
+    // fatal failure with its box.
+    void InitializeEngine();
+    // WM_USER+1: runs statements until the game ends.
+    void RunMainLoop();
+    // The reset after a confirmed return to the title.
+    void ReturnToTitle();
+    bool MainLoopStarted() const { return mainLoopStarted_; }
+
+    // ---- Settings (shell/TMainForm.cpp) ----
+
+    // The settings file: an engine path in the game folder (see SettingsFileName).
+    uint8_t LoadSettings();
+    bool SaveSettings();
+
+    // ---- Fonts (shell/Fonts.cpp) ----
+
+    // A message font of the given cell height in the face and style chosen by the player.
+    // Null only when no scalable font is installed at all.
+    std::unique_ptr<platform::GlyphSource> CreateMessageFont(int32_t height) const;
+    // The four fonts anew; the message font's height follows the font-size flag F2044.
+    void RebuildMessageFonts();
+    // The cursor of the main window; none (or a file that does not load) is the arrow.
+    void ApplyCursorFile(const char* path);
+
+    // ---- Window and display modes (shell/DisplayModes.cpp) ----
+
+    void ApplyWindowMode(bool windowed, bool updateMenu);
+    // WM_USER+2: drawing resumes after a mode change.
+    void WMModeChanged();
+    void FormMouseMove(int32_t x, int32_t y);
+
+private:
+    class Events;
+    // The window goes before the listener it calls.
+    std::unique_ptr<platform::WindowListener> events_;
+    std::unique_ptr<platform::GameWindow> window_;
+    uint8_t windowFlag_ = 1; // [Display] Window as last read
+    bool engineStarted_ = false;
+    bool mainLoopStarted_ = false;
 };
 
 // The one main window. Never null: it points at a plain default object until the shell makes
 // the real one, so that engine code and tests can always read it.
 extern TMainForm* MainForm;
+
+// The engine path of the settings file: the name of the game's one ".exe" in the game folder
+// with ".ini" in place of its extension, or "orvel.ini" when the folder has none or several.
+std::string SettingsFileName();

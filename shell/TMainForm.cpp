@@ -1,0 +1,149 @@
+#include "shell/TMainForm.h"
+
+#include "data/CArcFile.h"
+#include "graphics/CDIB.h"
+#include "graphics/CDIBSprite.h"
+#include "graphics/Cpu.h"
+#include "graphics/GlyphText.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/GameFolder.h"
+#include "platform/Text.h"
+#include "script/CReadList.h"
+#include "script/CScript.h"
+#include "script/Globals.h"
+#include "settings/Settings.h"
+#include "shell/DisplayModes.h"
+#include "shell/Startup.h"
+
+#include <ctime>
+
+// What the window reports, handed to the form's handlers.
+class TMainForm::Events : public platform::WindowListener {
+public:
+    explicit Events(TMainForm& form) : form_(form) {}
+    void OnShown() override { form_.FormShow(); }
+    void OnPostedMessage(uint32_t message, intptr_t) override { form_.Dispatch(message); }
+    bool OnCloseRequest() override { return form_.FormCloseQuery(); }
+    void OnMouseMove(const platform::MouseEvent& e) override {
+        form_.FormMouseMove(e.client.x, e.client.y);
+    }
+
+private:
+    TMainForm& form_;
+};
+
+TMainForm::TMainForm(const std::vector<std::string>& words) {
+    DeleteScreenObjects();
+    DeveloperMode = 0;
+    for (const std::string& word : words) {
+        if (word.empty())
+            break;
+        if (word == "OpenDebugMode")
+            DeveloperMode = 1;
+        else if (word == "CloseDebugMode")
+            DeveloperMode = 0;
+    }
+    platform::SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+}
+
+bool TMainForm::FormCreate() {
+    // The window keeps the toolkit's icon until a game brings one; the menus, the screen-saver
+    // hook and the debug menu come with the menu step.
+    DetectMmx();
+    window_ = platform::GetWindowSystem().CreateMainWindow();
+    if (!window_)
+        return false;
+    events_ = std::make_unique<Events>(*this);
+    window_->SetListener(events_.get());
+    window_->Post(platform::WM_USER);
+    // The four fonts are made when the engine starts (RebuildMessageFonts).
+    if (DeveloperMode)
+        window_->SetAcceptDrops(true);
+    return true;
+}
+
+void TMainForm::FormShow() {
+    if (window_)
+        window_->Raise();
+    EnumerateFullScreenModes();
+    windowFlag_ = LoadSettings();
+    ApplyWindowMode(windowFlag_ != 0, true);
+    ListSoundDevices();
+}
+
+uint8_t TMainForm::LoadSettings() {
+    const uint8_t flag = ::LoadSettings(SettingsFileName().c_str(), DisplayModeTable);
+    FontName = Settings.FontName;
+    FontStyle = Settings.FontStyle;
+    return flag;
+}
+
+bool TMainForm::SaveSettings() {
+    Settings.FontName = FontName;
+    Settings.FontStyle = FontStyle;
+    const uint8_t mode =
+        EngineObjects.Display ? EngineObjects.Display->GetWindowMode() : windowFlag_;
+    return ::SaveSettings(SettingsFileName().c_str(), mode, DeveloperMode != 0);
+}
+
+bool TMainForm::FormCloseQuery() {
+    if (Terminating)
+        return true;
+    const platform::BoxResult answer =
+        platform::ShowMessageBox(CP932("本当に終了してもよろしいですか？"), CP932("確認"),
+                                 platform::BoxIcon::Question, platform::BoxButtons::YesNo, true);
+    if (answer != platform::BoxResult::Yes)
+        return false;
+    SaveSettings();
+    ReadList.Save(kReadMarksFile);
+    Terminating = 1;
+    return true;
+}
+
+void TMainForm::FormDestroy() {
+    RestoreDesktopMode();
+    delete EngineObjects.MainScript;
+    EngineObjects.MainScript = nullptr;
+    DeleteSoundObjects();
+    DeleteScreenObjects();
+    delete EngineObjects.Display;
+    EngineObjects.Display = nullptr;
+    delete EngineObjects.ScriptArchive;
+    EngineObjects.ScriptArchive = nullptr;
+    delete EngineObjects.ImageArchive;
+    EngineObjects.ImageArchive = nullptr;
+    delete EngineObjects.SoundArchive;
+    EngineObjects.SoundArchive = nullptr;
+    if (RubyFontHandle == RubyFont.get())
+        RubyFontHandle = nullptr;
+    SystemFont.reset();
+    MessageFont.reset();
+    LogFont.reset();
+    RubyFont.reset();
+}
+
+void TMainForm::Dispatch(uint32_t message) {
+    switch (message) {
+    case platform::WM_USER:
+        InitializeEngine();
+        break;
+    case platform::WM_USER + 1:
+        RunMainLoop();
+        break;
+    case platform::WM_USER + 2:
+        WMModeChanged();
+        break;
+    default:
+        break;
+    }
+}
+
+std::string SettingsFileName() {
+    const std::vector<std::string> programs = platform::ListGameFolder("", "*.exe");
+    if (programs.size() == 1) {
+        const std::string& exe = programs.front();
+        return exe.substr(0, exe.size() - 4) + ".ini";
+    }
+    return "orvel.ini";
+}

@@ -1,0 +1,39 @@
+// Argument reading of the stage command handlers: each handler steps over its word, then reads
+// its arguments one by one into 64-byte buffers and steps over each.
+#pragma once
+
+#include "script/CScript.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace stage_args {
+
+using Arg = char[CScript::kArgSize];
+
+inline void SkipWord(CScript& s) {
+    s.Position += static_cast<int32_t>(std::strlen(s.Token));
+}
+
+inline void Read(CScript& s, Arg& out) {
+    s.NextToken(out, CScript::kArgSize);
+    s.Position += static_cast<int32_t>(std::strlen(out));
+}
+
+// A picture name: read and passed through the macro table.
+inline void ReadPicture(CScript& s, Arg& out) {
+    Read(s, out);
+    s.ExpandMacro(out);
+}
+
+inline int32_t ReadNumber(CScript& s) {
+    Arg text;
+    Read(s, text);
+    return s.Evaluate(text);
+}
+
+inline bool Is(const char* word, const char* what) {
+    return word && std::strcmp(word, what) == 0;
+}
+
+} // namespace stage_args

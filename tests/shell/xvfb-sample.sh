@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Starts the real program on a copy of the sample game under Xvfb (a 1024x768 screen, white
+# root window, no window manager), waits until its window shows the sample's first picture,
+# takes a screenshot with ImageMagick's import, checks the game area against the sample's
+# background picture and character, and closes the program cleanly.
+#
+# Closing: SIGTERM asks the main window to close, as its close box does; the program's test
+# switch ORVEL_TEST_ANSWER_QUESTIONS=yes answers the quit question Yes without showing it and
+# writes every box to standard error, so the test also sees that the question was asked and that
+# no other box came up. On Yes the program writes its settings file and ends with 0.
+#
+#   xvfb-sample.sh PROGRAM SAMPLE-GAME OUTPUT-FOLDER
+# The screenshot is left in OUTPUT-FOLDER/sample-screenshot.png.
+set -euo pipefail
+program="$1"
+sample="$2"
+out="$3"
+
+if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -wr" env ORVEL_INSIDE_XVFB=1 bash "$0" "$@"
+fi
+
+export LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -f "$work/log" ]; then
+        echo "--- program output" >&2
+        cat "$work/log" >&2
+    fi
+    exit 1
+}
+
+cp -r "$sample/." "$work/game"
+rm -f "$work/game/orvel.ini" "$work/game/SaveXXX.dat"
+# The single-instance lock of our own, apart from any program running on this machine.
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+background="$sample.parts/cg/bg01.bmp"
+[ -f "$background" ] || fail "no sample picture at $background"
+
+ORVEL_TEST_ANSWER_QUESTIONS=yes "$program" "$work/game" >"$work/log" 2>&1 &
+pid=$!
+
+# The window: the program's top-level window with the game's title and an 800x600 area.
+geometry=""
+for _ in $(seq 1 150); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+    line="$(xwininfo -root -tree 2>/dev/null | grep '"ORVEL サンプルゲーム"' | grep ' 800x600+' || true)"
+    if [ -n "$line" ]; then
+        geometry="$(echo "$line" | head -n1 | awk '{print $NF}')" # +X+Y on the screen
+        break
+    fi
+    sleep 0.2
+done
+[ -n "$geometry" ] || fail "no 800x600 window titled with the game's name"
+x="$(echo "$geometry" | cut -d+ -f2)"
+y="$(echo "$geometry" | cut -d+ -f3)"
+
+# The first picture: the right part of the game area (where the character does not stand) is
+# the background picture, once its fade-in has ended.
+convert "$background" -crop 200x600+600+0 +repage "$work/expected.png"
+shown=""
+for _ in $(seq 1 100); do
+    import -window root "$work/shot.png"
+    convert "$work/shot.png" -crop "800x600+$x+$y" +repage "$work/area.png"
+    convert "$work/area.png" -crop 200x600+600+0 +repage "$work/right.png"
+    differing="$(compare -metric AE -fuzz 1% "$work/right.png" "$work/expected.png" null: 2>&1 || true)"
+    if [ "$differing" = "0" ]; then
+        shown=yes
+        break
+    fi
+    sleep 0.2
+done
+cp "$work/shot.png" "$out/sample-screenshot.png"
+[ -n "$shown" ] || fail "the game area does not show the background picture ($differing pixels differ)"
+
+# The character stands on it: its dress colour covers a good part of the area.
+dress="$(convert "$work/area.png" -fill black +opaque '#c8405a' -fill white -opaque '#c8405a' \
+    -format '%[fx:round(mean*w*h)]' info:)"
+[ "$dress" -gt 20000 ] || fail "the character is missing ($dress pixels of its colour)"
+# The window is exactly the game area: the root window's white shows around it.
+for p in "$((x - 1)),$((y + 300))" "$((x + 800)),$((y + 300))" "$((x + 400)),$((y - 1))" \
+    "$((x + 400)),$((y + 600))"; do
+    colour="$(convert "$work/shot.png" -format "%[pixel:p{$p}]" info:)"
+    [ "$colour" = "white" ] || [ "$colour" = "srgb(255,255,255)" ] ||
+        fail "the screen at $p is $colour, not the white root window"
+done
+
+kill -TERM "$pid"
+status=0
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the program ended with $status"
+
+grep -q '^box: 確認: 本当に終了してもよろしいですか？$' "$work/log" || fail "no quit question"
+boxes="$(grep -c -e '^box: ' -e '^script error: ' "$work/log" || true)"
+[ "$boxes" -eq 1 ] || fail "boxes besides the quit question"
+grep -q '^\[Display\]' "$work/game/orvel.ini" || fail "the settings file was not written"
+echo "the game area showed the sample's first picture; the program closed cleanly"
