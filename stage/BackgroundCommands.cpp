@@ -15,14 +15,9 @@
 namespace {
 
 using stage_args::Arg;
+using stage_args::DefaultCharacterX;
 using stage_args::Is;
-
-enum DefaultX { kLeft = 0, kCenter = 1, kRight = 2, kLeft3 = 3, kRight3 = 4 };
-
-// The default character positions always come from the live game, also during a recollection.
-int32_t DefaultCharacterX(DefaultX which) {
-    return GetDefSpX(SaveData, which);
-}
+using enum stage_args::DefaultX;
 
 void EmptyNames(tagSAVE_DATA& s, std::initializer_list<int> slots) {
     for (int slot : slots)

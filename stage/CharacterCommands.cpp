@@ -18,13 +18,9 @@
 namespace {
 
 using stage_args::Arg;
+using stage_args::DefaultCharacterX;
 using stage_args::Is;
-
-enum DefaultX { kLeft = 0, kCenter = 1, kRight = 2, kLeft3 = 3, kRight3 = 4 };
-
-int32_t DefaultCharacterX(DefaultX which) {
-    return GetDefSpX(SaveData, which);
-}
+using enum stage_args::DefaultX;
 
 // A decimal number of the script (the speeds of spx_), as a 32-bit float.
 float ReadDecimal(const char* text) {
@@ -348,7 +344,9 @@ int32_t CScript::CmdSpN(int32_t count, const char* transitionWord, int32_t layer
         if (!frontOverlay)
             s.LayerName[2][0] = s.LayerName[3][0] = 0;
         if (cross) {
-            CrossFadeCharacters(changedOrNull(1, names[0], center), center, "", 0, "", 0);
+            // A character that fades out keeps its place in the slot, as in fast-forward.
+            CrossFadeCharacters(changedOrNull(1, names[0], center), center, "", s.LayerX[2], "",
+                                s.LayerX[3]);
         } else if (frontOverlay) {
             set(kFrontOverlayObject, names[0], 0);
         } else {
@@ -358,7 +356,7 @@ int32_t CScript::CmdSpN(int32_t count, const char* transitionWord, int32_t layer
     } else if (count == 2) {
         s.LayerName[1][0] = 0;
         if (cross) {
-            CrossFadeCharacters("", 0, changedOrNull(2, names[0], left), left,
+            CrossFadeCharacters("", s.LayerX[1], changedOrNull(2, names[0], left), left,
                                 changedOrNull(3, names[1], right), right);
         } else {
             set(kCharacter2Object, names[0], left);

@@ -82,8 +82,11 @@ void CScript::BlendCrossFadeStep(int32_t weight, int32_t oldObject, int32_t newO
     if (m->GetPicture()->Lock(&old, 0) != 0 || n->GetPicture()->Lock(&fresh, 0) != 0 ||
         work->Lock(&kept, 0) != 0)
         return;
+    // Each picture from its own row length: the work picture need not share the others'.
     auto at = [&rect](const tagDIB_LOCK& lock) {
-        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(lock.Bits) + rect.Offset);
+        const size_t offset = static_cast<size_t>(rect.Top) * static_cast<size_t>(lock.Pitch) +
+                              static_cast<size_t>(rect.Left) * 4;
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(lock.Bits) + offset);
     };
     // The new picture carries weight V, the kept old pixels 255 - V.
     (HasMmx ? CrossfadeMmx : Crossfade)(at(old), old.Pitch, at(fresh), fresh.Pitch, at(kept),

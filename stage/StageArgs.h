@@ -36,4 +36,11 @@ inline bool Is(const char* word, const char* what) {
     return word && std::strcmp(word, what) == 0;
 }
 
+// The default character positions, in the order of DefSpX. They always come from the live
+// game, also while a recollection runs on a copy of it.
+enum DefaultX { kLeft = 0, kCenter = 1, kRight = 2, kLeft3 = 3, kRight3 = 4 };
+inline int32_t DefaultCharacterX(DefaultX which) {
+    return GetDefSpX(SaveData, which);
+}
+
 } // namespace stage_args

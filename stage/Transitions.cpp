@@ -29,6 +29,26 @@ struct Objects {
     }
 };
 
+// The frame loop of the fades, the mosaics and the cross-fade: a frame for each value from
+// `start` on while it stays short of `end`, moved by step() towards it after each frame. A
+// cancelled effect leaves the loop at once, for the caller to set the final values. False
+// when the program is ending.
+template <typename Step, typename Apply>
+bool RunFrames(CScript& script, int32_t start, int32_t end, Step step, Apply apply) {
+    const bool up = end > start;
+    int32_t value = start;
+    do {
+        if (!script.Tick())
+            return false;
+        if (script.EffectCancelled())
+            break;
+        apply(value);
+        script.Redraw();
+        value += up ? step() : -step();
+    } while (up ? value < end : value > end);
+    return true;
+}
+
 bool IsKnownTransition(const char* word) {
     using namespace transition;
     for (const char* known : {kSet, kNone, kOut, kStop, kIn, kIn2, kMosaicOut, kMosaicIn,
@@ -95,24 +115,21 @@ int32_t CScript::RunTransition(const char* word, int32_t o1, int32_t o2, int32_t
 
     if (Is(word, kOut)) {
         SetDrawEnabled(false);
-        int32_t level = 255;
-        do {
-            if (!Tick())
-                return 0;
-            if (EffectCancelled())
-                break;
-            if (o1 != kBackgroundObject) {
-                objects.Each(0, [&](CDIBSprite& o, int32_t) { o.SetOpacity(level); });
-            } else {
+        const bool ran = RunFrames(
+            *this, 255, 0, [divisor] { return std::max(EffectStep() / divisor, 1); },
+            [&](int32_t level) {
+                if (o1 != kBackgroundObject) {
+                    objects.Each(0, [level](CDIBSprite& o, int32_t) { o.SetOpacity(level); });
+                    return;
+                }
                 // A background fade darkens the whole scene behind the characters with it.
                 for (int32_t n : {0, 2, 4, 6})
                     if (CDIBSprite* o = StageObject(n))
                         o->SetBrightness(level);
-                objects.Each(1, [&](CDIBSprite& o, int32_t) { o.SetBrightness(level); });
-            }
-            Redraw();
-            level -= std::max(EffectStep() / divisor, 1);
-        } while (level > 0);
+                objects.Each(1, [level](CDIBSprite& o, int32_t) { o.SetBrightness(level); });
+            });
+        if (!ran)
+            return 0;
 
         ClearStageObject(o1);
         if (o1 == kBackgroundObject) {
@@ -150,28 +167,26 @@ int32_t CScript::RunTransition(const char* word, int32_t o1, int32_t o2, int32_t
 
     if (Is(word, kIn) || Is(word, kIn2)) {
         SetDrawEnabled(false);
-        int32_t value = 0;
-        do {
-            if (!Tick())
-                return 0;
-            if (EffectCancelled())
-                break;
-            if (o1 != kBackgroundObject) {
-                objects.Each(0, [&](CDIBSprite& o, int32_t) { o.SetOpacity(value); });
-            } else {
+        // FADE_IN2 moves a quarter step whatever the divisor.
+        const int32_t slowing = Is(word, kIn) ? divisor : 4;
+        const bool ran = RunFrames(
+            *this, 0, 256, [slowing] { return std::max(EffectStep() / slowing, 1); },
+            [&](int32_t value) {
+                if (o1 != kBackgroundObject) {
+                    objects.Each(0, [value](CDIBSprite& o, int32_t) { o.SetOpacity(value); });
+                    return;
+                }
                 // A background fades in by brightness: pictures without the blend flag
                 // ignore opacity.
                 if (first)
                     first->SetBrightness(value);
-                objects.Each(1, [&](CDIBSprite& o, int32_t) {
+                objects.Each(1, [value](CDIBSprite& o, int32_t) {
                     o.SetBrightness(value);
                     o.SetOpacity(255);
                 });
-            }
-            Redraw();
-            const int32_t step = Is(word, kIn) ? EffectStep() / divisor : EffectStep() / 4;
-            value += std::max(step, 1);
-        } while (value < 256);
+            });
+        if (!ran)
+            return 0;
         if (o1 != kBackgroundObject)
             objects.Each(0, [](CDIBSprite& o, int32_t) { o.SetOpacity(255); });
         else
@@ -187,16 +202,9 @@ int32_t CScript::RunTransition(const char* word, int32_t o1, int32_t o2, int32_t
         if (!first)
             return 1;
         const bool out = Is(word, kMosaicOut);
-        int32_t level = out ? 0 : 255;
-        do {
-            if (!Tick())
-                return 0;
-            if (EffectCancelled())
-                break;
-            first->SetMosaic(level);
-            Redraw();
-            level += out ? EffectStep() : -EffectStep();
-        } while (out ? level < 255 : level > 0);
+        if (!RunFrames(*this, out ? 0 : 255, out ? 255 : 0, EffectStep,
+                       [first](int32_t level) { first->SetMosaic(level); }))
+            return 0;
         first->SetMosaic(out ? 255 : 0);
         Redraw();
         return 1;
@@ -232,19 +240,14 @@ int32_t CScript::RunTransition(const char* word, int32_t o1, int32_t o2, int32_t
     first->SetHasAlpha(1);
     old->SetHasAlpha(1);
     SetDrawEnabled(false);
-    int32_t value = 0;
-    do {
-        if (!Tick())
-            return 0;
-        if (EffectCancelled())
-            break;
+    const bool ran = RunFrames(*this, 0, 256, EffectStep, [&](int32_t value) {
         if (o1 != kBackgroundObject)
             first->SetOpacity(value);
         old->SetOpacity(255 - value);
-        objects.Each(1, [&](CDIBSprite& o, int32_t) { o.SetOpacity(value); });
-        Redraw();
-        value += EffectStep();
-    } while (value < 256);
+        objects.Each(1, [value](CDIBSprite& o, int32_t) { o.SetOpacity(value); });
+    });
+    if (!ran)
+        return 0;
     objects.Each(0, [](CDIBSprite& o, int32_t) { o.SetOpacity(255); });
     first->SetHasAlpha(keptAlpha);
     old->Clear();

@@ -95,13 +95,13 @@ protected:
         ASSERT_TRUE(picture.SaveBmp(("cg\\" + name + ".bmp").c_str(), 0, 0));
     }
     // A PSD "cg\<name>.psd" of one layer: a rectangle of one colour at (x, y) on a transparent
-    // canvas, written by ImageMagick.
+    // canvas, written by ImageMagick. The canvas has a colour, or the file would be greyscale.
     void Psd(const std::string& name, int32_t width, int32_t height, int32_t x, int32_t y,
              int32_t w, int32_t h, const std::string& colour) {
         const std::string command =
             "cd '" + folder.Path() + "' && mkdir -p cg && convert -size " + std::to_string(width) +
-            "x" + std::to_string(height) + " xc:none \\( -size " + std::to_string(w) + "x" +
-            std::to_string(h) + " xc:'" + colour + "' -set page +" + std::to_string(x) + "+" +
+            "x" + std::to_string(height) + " xc:'rgba(1,2,3,0)' \\( -size " + std::to_string(w) +
+            "x" + std::to_string(h) + " xc:'" + colour + "' -set page +" + std::to_string(x) + "+" +
             std::to_string(y) + " \\) -depth 8 -type TrueColorAlpha cg/" + name + ".psd";
         ASSERT_EQ(testing_support::RunCommand(command), 0) << command;
     }
