@@ -103,7 +103,7 @@ int32_t CScript::CmdBgN(int32_t count, const char* transitionWord) {
         return 1;
     }
 
-    if (platform::FileNameEquals(background, s.LayerName[0]))
+    if (platform::FileNameEquals(background, stage_args::SlotName(s, 0)))
         CopyName(word, transition::kNone);
     PreFadeScene(true, word);
     if (Is(word, transition::kNone)) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -80,14 +81,8 @@ int32_t CScript::CmdSpLoop() {
     const int32_t speed = std::clamp(stage_args::ReadNumber(*this), 1, 255);
     Arg mode;
     stage_args::Read(*this, mode);
-    int32_t value;
-    if (Is(mode, "LOOP_STOP"))
-        value = 0;
-    else if (Is(mode, "LOOP_NONE"))
-        value = 1;
-    else if (Is(mode, "LOOP"))
-        value = 2;
-    else {
+    const int32_t value = stage_args::ModeNumber(mode, {"LOOP_STOP", "LOOP_NONE", "LOOP"});
+    if (value < 0) {
         ReportBadParameter(mode);
         return 1;
     }
@@ -189,14 +184,8 @@ int32_t CScript::CmdSpx() {
     ExpandMacro(picture);
     MarkCgSeen(picture);
 
-    int32_t scrollMode;
-    if (Is(mode, "NOLOOP"))
-        scrollMode = 0;
-    else if (Is(mode, "LOOP"))
-        scrollMode = 1;
-    else if (Is(mode, "LOOP_X"))
-        scrollMode = 2;
-    else {
+    const int32_t scrollMode = stage_args::ModeNumber(mode, {"NOLOOP", "LOOP", "LOOP_X"});
+    if (scrollMode < 0) {
         ReportBadParameter(mode);
         return 1;
     }
@@ -257,15 +246,12 @@ int32_t CScript::CmdSp1Mode() {
     stage_args::SkipWord(*this);
     Arg mode;
     stage_args::Read(*this, mode);
-    uint8_t behind;
-    if (Is(mode, "MODE_FRONT"))
-        behind = 0;
-    else if (Is(mode, "MODE_BEHIND"))
-        behind = 1;
-    else {
+    const int32_t word = stage_args::ModeNumber(mode, {"MODE_FRONT", "MODE_BEHIND"});
+    if (word < 0) {
         ReportBadParameter(mode);
         return 1;
     }
+    const auto behind = static_cast<uint8_t>(word);
     tagSAVE_DATA& s = StageState();
     // What counts is the object the first character uses, which any non-zero value selects.
     const bool changed = (s.Flags[Sp1Behind] != 0) != (behind != 0);
@@ -284,7 +270,8 @@ int32_t CScript::CmdSp1Mode() {
     }
     const int32_t target = behind ? kCharacter1Behind : kCharacter1Front;
     const int32_t source = behind ? kCharacter1Front : kCharacter1Behind;
-    ShowPicture(target, s.LayerName[1], transition::kSet, 0, 0);
+    const std::string name(stage_args::SlotName(s, 1));
+    ShowPicture(target, name.c_str(), transition::kSet, 0, 0);
     CDIBSprite* to = StageObject(target);
     CDIBSprite* from = StageObject(source);
     if (to && from && from->IsReady())
@@ -332,8 +319,9 @@ int32_t CScript::CmdSpN(int32_t count, const char* transitionWord, int32_t layer
 
     // A character already shown at that place under that name stays as it is.
     auto changedOrNull = [&s](int slot, const char* name, int32_t x) -> const char* {
-        return platform::FileNameEquals(s.LayerName[slot], name) && s.LayerX[slot] == x ? nullptr
-                                                                                        : name;
+        return platform::FileNameEquals(stage_args::SlotName(s, slot), name) && s.LayerX[slot] == x
+                   ? nullptr
+                   : name;
     };
     auto set = [this](int32_t object, const char* name, int32_t x) {
         SetLayerPicture(object, name, transition::kSet, x, 0, 0, 0, 0);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 namespace stage_args {
 
@@ -34,6 +36,23 @@ inline int32_t ReadNumber(CScript& s) {
 
 inline bool Is(const char* word, const char* what) {
     return word && std::strcmp(word, what) == 0;
+}
+
+// The place of a mode word in its list, compared exactly; -1 for a word not in it.
+inline int32_t ModeNumber(const char* word, std::initializer_list<const char*> words) {
+    int32_t n = 0;
+    for (const char* w : words) {
+        if (Is(word, w))
+            return n;
+        ++n;
+    }
+    return -1;
+}
+
+// A slot's picture name as far as its field reaches: a name from a damaged save may lack its
+// terminator.
+inline std::string_view SlotName(const tagSAVE_DATA& s, int slot) {
+    return {s.LayerName[slot], strnlen(s.LayerName[slot], sizeof s.LayerName[slot])};
 }
 
 // The default character positions, in the order of DefSpX. They always come from the live
