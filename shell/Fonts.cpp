@@ -38,18 +38,23 @@ int32_t MessageFontHeight(uint8_t code) {
     }
 }
 
+void MakeSlot(std::unique_ptr<platform::GlyphSource>& slot) {
+    if (!dynamic_cast<FontSlot*>(slot.get()))
+        slot = std::make_unique<FontSlot>();
+}
+
 void Rebuild(std::unique_ptr<platform::GlyphSource>& slot,
              std::unique_ptr<platform::GlyphSource> font) {
-    if (auto* existing = dynamic_cast<FontSlot*>(slot.get())) {
-        existing->Replace(std::move(font));
-        return;
-    }
-    auto made = std::make_unique<FontSlot>();
-    made->Replace(std::move(font));
-    slot = std::move(made);
+    MakeSlot(slot);
+    static_cast<FontSlot*>(slot.get())->Replace(std::move(font));
 }
 
 } // namespace
+
+void TMainForm::CreateFontObjects() {
+    for (auto* slot : {&SystemFont, &MessageFont, &LogFont, &RubyFont})
+        MakeSlot(*slot);
+}
 
 std::unique_ptr<platform::GlyphSource> TMainForm::CreateMessageFont(int32_t height) const {
     platform::FontRequest request;

@@ -52,10 +52,6 @@ void ShowStartupError(const std::string& cp932Text) {
                              platform::BoxButtons::Ok, true);
 }
 
-void ListSoundDevices() {}
-void CreateSoundObjects() {}
-void DeleteSoundObjects() {}
-
 void TMainForm::InitializeEngine() {
     if (engineStarted_)
         return;
@@ -87,12 +83,17 @@ void TMainForm::InitializeEngine() {
     if (!display || !display->Create(window_.get(), 1))
         return fatal(true);
 
+    // The full-screen items of the menus join the title here once the menus exist.
     platform::GetWindowSystem().SetApplicationTitle(game::GameTitle());
     if (window_)
         window_->SetCaption(game::GameTitle());
 
     CreateScreenObjects();
-    CreateSoundObjects();
+    if (!CreateVorbisCodec())
+        ShowStartupError(CP932("Vorbis ACM が初期化できません"));
+    if (!CreateSoundDevice())
+        ShowStartupError(CP932("Direct Sound が使用できません"));
+    CreateSoundChannels();
 
     EngineObjects.ScriptArchive = OpenDataArchive("scr.dat", "arc2.scr");
     EngineObjects.ImageArchive = OpenDataArchive("cg.dat", "cg2.dat");
@@ -106,10 +107,14 @@ void TMainForm::InitializeEngine() {
     if (sound->Open("wav.dat", false) || DeveloperMode) {
         sound->AttachPatch("wav2.dat", false);
     } else {
-        // The game disc would be asked for here; with no drive to offer, the sound archive is
-        // simply missing.
-        ShowStartupError(CP932("データファイルが読めません\n") + std::string("wav.dat"));
-        return fatal(false);
+        // Not in the game folder: the sounds are read from the game disc. A dialog without a
+        // drive to offer is the same as a disc without them.
+        const std::string disc = AskForGameDisc();
+        if (disc.empty() || !sound->Open((disc + "image\\wav.dat").c_str(), false)) {
+            ShowStartupError(CP932("データファイルが読めません\n") + std::string("wav.dat"));
+            return fatal(false);
+        }
+        sound->AttachPatch((disc + "image\\wav2.dat").c_str(), false);
     }
 
     ReadList.Load(kReadMarksFile);
@@ -133,6 +138,7 @@ void TMainForm::InitializeEngine() {
     }
 
     display->SetWindowMode(windowFlag_);
+    // The font dialog takes the face and style once it exists; the fonts are made from them.
     RebuildMessageFonts();
     ApplyCursorFile(Settings.MouseType != 0 && Settings.MouseName[0] ? Settings.MouseName
                                                                      : nullptr);

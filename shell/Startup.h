@@ -10,9 +10,26 @@ inline constexpr char kFirstScript[] = "scr\\_Open.scr";
 // program's name, with the error icon.
 void ShowStartupError(const std::string& cp932Text);
 
-// ---- Sound: none of its objects exist yet. The start-up calls these where the codec holder,
-// the sound device and its ten channels are to be made, listed and freed; they do nothing
-// until the sound step fills them in.
+// ---- What the sound step and the drive dialog will provide (shell/StartupStandIns.cpp). None
+// of their objects exist yet: each stand-in says so in its own way, and the start-up around them
+// already reports their failures with their own texts.
+
+// The sound devices for the settings dialog's list.
 void ListSoundDevices();
-void CreateSoundObjects();
-void DeleteSoundObjects();
+// The codec holder (EngineObjects.VorbisCodec) with its Ogg Vorbis decoder. False when the
+// decoder cannot be loaded; the game goes on without Ogg Vorbis sounds.
+bool CreateVorbisCodec();
+// The sound device (EngineObjects.SoundDevice) on the main window: 2 channels, 44100 Hz, 16
+// bits. False after its own box when there is no sound; the game goes on silently.
+bool CreateSoundDevice();
+// The ten channels of SoundChannels.
+void CreateSoundChannels();
+// Freed in the order the shutdown names: channels 0-9, then the device; the codec holder
+// later, after the display.
+void DeleteSoundChannels();
+void DeleteSoundDevice();
+void DeleteVorbisCodec();
+// The drive dialog, shown modally when the sound archive is not in the game folder: the root
+// of the game disc the player picked, ending in a separator, or empty when the dialog offers
+// no drive.
+std::string AskForGameDisc();

@@ -57,7 +57,8 @@ bool TMainForm::FormCreate() {
     events_ = std::make_unique<Events>(*this);
     window_->SetListener(events_.get());
     window_->Post(platform::WM_USER);
-    // The four fonts are made when the engine starts (RebuildMessageFonts).
+    // Empty until the engine starts and RebuildMessageFonts gives them their faces.
+    CreateFontObjects();
     if (DeveloperMode)
         window_->SetAcceptDrops(true);
     return true;
@@ -105,10 +106,12 @@ void TMainForm::FormDestroy() {
     RestoreDesktopMode();
     delete EngineObjects.MainScript;
     EngineObjects.MainScript = nullptr;
-    DeleteSoundObjects();
+    DeleteSoundChannels();
+    DeleteSoundDevice();
     DeleteScreenObjects();
     delete EngineObjects.Display;
     EngineObjects.Display = nullptr;
+    DeleteVorbisCodec();
     delete EngineObjects.ScriptArchive;
     EngineObjects.ScriptArchive = nullptr;
     delete EngineObjects.ImageArchive;

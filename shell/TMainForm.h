@@ -84,6 +84,8 @@ public:
 
     // ---- Fonts (shell/Fonts.cpp) ----
 
+    // The four font objects, without a face yet: text objects may hold them from now on.
+    void CreateFontObjects();
     // A message font of the given cell height in the face and style chosen by the player.
     // Null only when no scalable font is installed at all.
     std::unique_ptr<platform::GlyphSource> CreateMessageFont(int32_t height) const;

@@ -48,7 +48,9 @@ struct GameFiles {
     bool damagedScriptArchive = false;
     std::optional<std::string> looseFirstScript; // scr/_Open.scr
     bool imageArchive = true;
+    bool damagedImageArchive = false;
     bool soundArchive = true;
+    bool damagedSoundArchive = false;
 };
 
 class ShellTest : public ::testing::Test {
@@ -89,15 +91,22 @@ public:
         std::vector<std::pair<std::string, std::string>> scripts;
         if (files.firstScript)
             scripts.emplace_back("_Open.scr", *files.firstScript);
-        if (files.damagedScriptArchive)
-            folder.Write("scr.dat", std::string("\xff\xff\xff\x7f this is no archive"));
-        else if (files.scriptArchive)
-            folder.Write("scr.dat", script_test::BuildArchive(scripts, true));
+
         if (files.looseFirstScript)
             folder.Write("scr/_Open.scr", *files.looseFirstScript);
-        if (files.imageArchive)
+        // A damaged archive: a directory that claims far more entries than the file holds.
+        const std::string damaged("\xff\xff\xff\x7f this is no archive");
+        if (files.damagedScriptArchive)
+            folder.Write("scr.dat", damaged);
+        else if (files.scriptArchive)
+            folder.Write("scr.dat", script_test::BuildArchive(scripts, true));
+        if (files.damagedImageArchive)
+            folder.Write("cg.dat", damaged);
+        else if (files.imageArchive)
             folder.Write("cg.dat", script_test::BuildArchive({}, true));
-        if (files.soundArchive)
+        if (files.damagedSoundArchive)
+            folder.Write("wav.dat", damaged);
+        else if (files.soundArchive)
             folder.Write("wav.dat", script_test::BuildArchive({}, false));
     }
 

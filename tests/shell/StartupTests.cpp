@@ -10,6 +10,11 @@
 
 #include <functional>
 
+// fontconfig loses a few bytes while it parses its configuration files; nothing of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using shell_test::GameFiles;
@@ -22,6 +27,7 @@ struct Outcome {
     bool screenObjects;             // the 400 screen objects exist
     bool soundArchive; // the sound archive object exists (the steps after the picture archive)
     bool interpreter;  // the interpreter exists
+    bool fonts;        // the last steps ran: window flag stored, message fonts made
     bool mainLoop;     // the main loop started
     bool closedAtOnce; // the window closed by itself, before the player closed it
 };
@@ -34,13 +40,18 @@ struct Case {
     Outcome developer;                                       // developer mode on
 };
 
+// The case's name in the test's output, in place of its bytes.
+[[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const char* const kNoScripts = "データファイルが読めません\nscr.dat";
 const char* const kNoPictures = "データファイルが読めません\ncg.dat";
 const char* const kNoSounds = "データファイルが読めません\nwav.dat";
 const char* const kNoScenario = "シナリオが初期化できません";
 const char* const kDesktop = "デスクトップを 800 × 600 ハイカラー以上にして下さい";
 
-const Outcome kRuns{{}, true, true, true, true, true, false};
+const Outcome kRuns{{}, true, true, true, true, true, true, false};
 
 class StartupFailures : public shell_test::ShellTest,
                         public ::testing::WithParamInterface<std::tuple<Case, bool>> {};
@@ -82,6 +93,10 @@ TEST_P(StartupFailures, EachFailureHasItsBoxAndItsConsequence) {
     EXPECT_EQ(ScreenObjects[0] != nullptr && ScreenObjects[399] != nullptr, want.screenObjects);
     EXPECT_EQ(EngineObjects.SoundArchive != nullptr, want.soundArchive);
     EXPECT_EQ(EngineObjects.MainScript != nullptr, want.interpreter);
+    EXPECT_EQ(RubyFontHandle != nullptr, want.fonts);
+    if (EngineObjects.Display) {
+        EXPECT_EQ(EngineObjects.Display->GetWindowMode(), want.fonts ? 1 : 0);
+    }
     EXPECT_EQ(form->MainLoopStarted(), want.mainLoop);
     EXPECT_EQ(closedEarly, want.closedAtOnce);
     EXPECT_EQ(form->Window()->CaptionUtf8() == "ORVEL サンプルゲーム", want.display);
@@ -98,20 +113,20 @@ const Case kCases[] = {
     {"GameFolderMissing",
      nullptr,
      [](shell_test::ShellTest& t) { platform::SetGameFolder(t.folder.Path() + "/missing"); },
-     {{"フォルダが変更できません"}, false, false, false, false, false, false},
-     {{"フォルダが変更できません"}, false, false, false, false, false, false}},
+     {{"フォルダが変更できません"}, false, false, false, false, false, false, false},
+     {{"フォルダが変更できません"}, false, false, false, false, false, false, false}},
     {"GameFolderWithoutRoot",
      nullptr,
      [](shell_test::ShellTest&) { platform::SetGameFolder("relative/game"); },
-     {{"ドライブが変更できません"}, false, false, false, false, false, false},
-     {{"ドライブが変更できません"}, false, false, false, false, false, false}},
+     {{"ドライブが変更できません"}, false, false, false, false, false, false, false},
+     {{"ドライブが変更できません"}, false, false, false, false, false, false, false}},
     {"NoScriptArchiveButLooseScripts",
      [](GameFiles& g) {
          g.scriptArchive = false;
          g.looseFirstScript = shell_test::CountingScript();
      },
      nullptr,
-     {{kNoScripts}, true, true, true, true, true, false},
+     {{kNoScripts}, true, true, true, true, true, true, false},
      kRuns},
     {"DamagedScriptArchiveButLooseScripts",
      [](GameFiles& g) {
@@ -119,45 +134,55 @@ const Case kCases[] = {
          g.looseFirstScript = shell_test::CountingScript();
      },
      nullptr,
-     {{kNoScripts}, true, true, true, true, true, false},
+     {{kNoScripts}, true, true, true, true, true, true, false},
      kRuns},
     {"NoPictureArchive",
      [](GameFiles& g) { g.imageArchive = false; },
      nullptr,
-     {{kNoPictures}, true, true, true, true, true, false},
+     {{kNoPictures}, true, true, true, true, true, true, false},
      kRuns},
     {"NoSoundArchive",
      [](GameFiles& g) { g.soundArchive = false; },
      nullptr,
-     {{kNoSounds}, true, true, true, false, false, false},
+     {{kNoSounds}, true, true, true, false, false, false, false},
+     kRuns},
+    {"DamagedPictureArchive",
+     [](GameFiles& g) { g.damagedImageArchive = true; },
+     nullptr,
+     {{kNoPictures}, true, true, true, true, true, true, false},
+     kRuns},
+    {"DamagedSoundArchive",
+     [](GameFiles& g) { g.damagedSoundArchive = true; },
+     nullptr,
+     {{kNoSounds}, true, true, true, false, false, false, false},
      kRuns},
     {"NoFirstScript",
      [](GameFiles& g) { g.firstScript.reset(); },
      nullptr,
-     {{kNoScenario}, true, true, true, true, false, false},
-     {{}, true, true, true, true, true, false}},
+     {{kNoScenario}, true, true, true, true, false, false, false},
+     {{}, true, true, true, true, true, true, false}},
     {"NoArchivesAtAll",
      [](GameFiles& g) {
          g.scriptArchive = g.imageArchive = g.soundArchive = false;
          g.looseFirstScript = shell_test::CountingScript();
      },
      nullptr,
-     {{kNoScripts, kNoPictures, kNoSounds}, true, true, true, false, false, false},
+     {{kNoScripts, kNoPictures, kNoSounds}, true, true, true, false, false, false, false},
      kRuns},
     {"SmallDesktop",
      nullptr,
      [](shell_test::ShellTest& t) {
          t.system.SetModes({{640, 480, 32, 60}}, {640, 480, 32, 60});
      },
-     {{kDesktop}, true, true, true, true, false, true},
-     {{kDesktop}, true, true, true, true, false, true}},
+     {{kDesktop}, true, true, true, true, false, false, true},
+     {{kDesktop}, true, true, true, true, false, false, true}},
     {"DesktopOf256Colours",
      nullptr,
      [](shell_test::ShellTest& t) {
          t.system.SetModes({{1024, 768, 8, 60}}, {1024, 768, 8, 60});
      },
-     {{kDesktop}, true, true, true, true, false, true},
-     {{kDesktop}, true, true, true, true, false, true}},
+     {{kDesktop}, true, true, true, true, false, false, true},
+     {{kDesktop}, true, true, true, true, false, false, true}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, StartupFailures,

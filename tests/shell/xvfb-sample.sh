@@ -22,6 +22,8 @@ fi
 
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM
+# Under the sanitizers: what the libraries keep to the end is theirs, not a leak of ours.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work="$(mktemp -d)"
 pid=""
 cleanup() {
@@ -64,8 +66,9 @@ done
 x="$(echo "$geometry" | cut -d+ -f2)"
 y="$(echo "$geometry" | cut -d+ -f3)"
 
-# The first picture: the right part of the game area (where the character does not stand) is
-# the background picture, once its fade-in has ended.
+# The first picture, once both fade-ins have ended: the right part of the game area (where the
+# character does not stand) is the background picture, and the character's dress colour covers
+# a good part of the area.
 convert "$background" -crop 200x600+600+0 +repage "$work/expected.png"
 shown=""
 for _ in $(seq 1 100); do
@@ -73,19 +76,17 @@ for _ in $(seq 1 100); do
     convert "$work/shot.png" -crop "800x600+$x+$y" +repage "$work/area.png"
     convert "$work/area.png" -crop 200x600+600+0 +repage "$work/right.png"
     differing="$(compare -metric AE -fuzz 1% "$work/right.png" "$work/expected.png" null: 2>&1 || true)"
-    if [ "$differing" = "0" ]; then
+    dress="$(convert "$work/area.png" -fill black +opaque '#c8405a' -fill white -opaque '#c8405a' \
+        -format '%[fx:round(mean*w*h)]' info:)"
+    if [ "$differing" = "0" ] && [ "$dress" -gt 20000 ]; then
         shown=yes
         break
     fi
     sleep 0.2
 done
 cp "$work/shot.png" "$out/sample-screenshot.png"
-[ -n "$shown" ] || fail "the game area does not show the background picture ($differing pixels differ)"
-
-# The character stands on it: its dress colour covers a good part of the area.
-dress="$(convert "$work/area.png" -fill black +opaque '#c8405a' -fill white -opaque '#c8405a' \
-    -format '%[fx:round(mean*w*h)]' info:)"
-[ "$dress" -gt 20000 ] || fail "the character is missing ($dress pixels of its colour)"
+[ -n "$shown" ] ||
+    fail "no first picture: $differing pixels differ from the background, $dress of the dress"
 # The window is exactly the game area: the root window's white shows around it.
 for p in "$((x - 1)),$((y + 300))" "$((x + 800)),$((y + 300))" "$((x + 400)),$((y - 1))" \
     "$((x + 400)),$((y + 600))"; do
@@ -94,19 +95,51 @@ for p in "$((x - 1)),$((y + 300))" "$((x + 800)),$((y + 300))" "$((x + 400)),$((
         fail "the screen at $p is $colour, not the white root window"
 done
 
-kill -TERM "$pid"
-status=0
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program ended with $status"
+# A second copy while the first runs: it ends at once with 1, without a window or a word.
+second=0
+timeout 20 "$program" "$work/game" >"$work/second.log" 2>&1 || second=$?
+[ "$second" -eq 1 ] || fail "a second copy ended with $second"
+[ ! -s "$work/second.log" ] || fail "a second copy said: $(cat "$work/second.log")"
 
+# Closes the program as its close box does and waits for its end; the status is in $status.
+close_program() {
+    kill -TERM "$pid"
+    status=0
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
+    wait "$pid" || status=$?
+    pid=""
+}
+
+close_program
+[ "$status" -eq 0 ] || fail "the program ended with $status"
 grep -q '^box: 確認: 本当に終了してもよろしいですか？$' "$work/log" || fail "no quit question"
 boxes="$(grep -c -e '^box: ' -e '^script error: ' "$work/log" || true)"
 [ "$boxes" -eq 1 ] || fail "boxes besides the quit question"
 grep -q '^\[Display\]' "$work/game/orvel.ini" || fail "the settings file was not written"
 echo "the game area showed the sample's first picture; the program closed cleanly"
+
+# A damaged sound archive (cut inside its directory): its box, then an idle window that closes
+# without the question and without writing anything.
+rm -f "$work/game/orvel.ini" "$work/game/SaveXXX.dat"
+head -c 40 "$sample/wav.dat" >"$work/game/wav.dat"
+ORVEL_TEST_ANSWER_QUESTIONS=yes "$program" "$work/game" >"$work/log" 2>&1 &
+pid=$!
+for _ in $(seq 1 150); do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended on a damaged game by itself"
+    grep -q '^box: ' "$work/log" && break
+    sleep 0.2
+done
+sleep 0.5
+close_program
+[ "$status" -eq 0 ] || fail "the program on a damaged game ended with $status"
+[ "$(grep -c -e '^box: ' -e '^script error: ' "$work/log" || true)" -eq 1 ] ||
+    fail "not exactly one box on a damaged game"
+grep -q '^box: ORVEL ver 3.33: データファイルが読めません$' "$work/log" &&
+    grep -qx 'wav.dat' "$work/log" || fail "no box for the damaged sound archive"
+[ ! -e "$work/game/orvel.ini" ] && [ ! -e "$work/game/SaveXXX.dat" ] ||
+    fail "a start-up that failed wrote files"
+echo "a damaged sound archive gave its box, and the idle window closed without asking"
