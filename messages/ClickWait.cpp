@@ -94,6 +94,7 @@ bool CScript::WaitForClick(bool keepModes, bool endPage) {
         CaptureScreen();
         bool redrawDue = true;
 
+        // However the wait ends, it leaves no wait behind for the right button's handling.
         for (;;) {
             if (TickFrame(false, true)) {
                 ChoiceRunning = 0;
@@ -137,8 +138,10 @@ bool CScript::WaitForClick(bool keepModes, bool endPage) {
             }
 
             const int32_t r = HandleSystemIcons(false);
-            if (r == 1)
+            if (r == 1) {
+                ChoiceRunning = 0; // a game was loaded and goes on from its own place
                 return true;
+            }
             if (r == 2) {
                 LatchedInput = 0;
                 break;

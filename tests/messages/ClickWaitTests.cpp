@@ -2,6 +2,10 @@
 // end it, what it leaves behind, and its bookkeeping in fast-forward.
 #include "tests/messages/ClickWaitFixture.h"
 
+#include "graphics/CDIB.h"
+#include "graphics/CDIBitmap.h"
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -302,6 +306,44 @@ TEST_F(ClickWait, TheCursorWaitsForThePageAndShowsTheMode) {
     EXPECT_EQ(cursor.GetFileName(), "cg\\_RetAuto.psd");
     EXPECT_EQ(cursor.IsVisible(), 1); // the mode's cursor stays
     EXPECT_EQ(cursor.GetX(), click_test::kWindowX + 735);
+}
+
+TEST_F(ClickWait, AnIdlePassRepaintsOnlyTheCursorFromTheCapturedScreen) {
+    CDIB display;
+    ASSERT_TRUE(display.Create(window.get()));
+    EngineObjects.Display = &display;
+    ASSERT_TRUE(Object(0).CreateBox(800, 600, 1, 1));
+    Object(0).GetPicture()->Fill(0xFFFF0000, 0);
+    Settings.MessageRetPosi = 1;
+    const int32_t cursorX = click_test::kWindowX + 735, cursorY = click_test::kWindowY + 67;
+    auto shown = [&](int32_t x, int32_t y) {
+        return window->Screen()[static_cast<size_t>(y * platform::kGameWidth + x)] & 0xFFFFFF;
+    };
+    // Colours as drawn may lose a step to the blend; only the main channels count.
+    auto kind = [](uint32_t c) {
+        const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+        return (r > 0xF0 ? 4 : 0) | (g > 0xF0 ? 2 : 0) | (b > 0xF0 ? 1 : 0);
+    };
+    constexpr int kRed = 4, kGreen = 2, kBlue = 1, kWhite = 7;
+    std::vector<int> cursorKinds;
+    // The scene changes while the wait is idle: the window keeps the captured scene, and only
+    // the cursor's place changes, with its frames.
+    windows.AtTime(300, [&] { Object(0).GetPicture()->Fill(0xFF00FF00, 0); });
+    for (uint32_t t = 400; t < 800; t += 16)
+        windows.AtTime(t, [&] {
+            EXPECT_EQ(kind(shown(100, 100)), kRed);
+            EXPECT_EQ(kind(shown(cursorX - 1, cursorY)), kRed);
+            cursorKinds.push_back(kind(shown(cursorX + 2, cursorY + 2)));
+        });
+    windows.AtTime(800, [] { LatchedInput |= INPUT_DECIDE; });
+    EXPECT_TRUE(script.WaitForClick(true, true));
+    EngineObjects.Display = nullptr;
+    // Both frames of the cursor were shown (white, then blue after eight frames).
+    EXPECT_NE(std::find(cursorKinds.begin(), cursorKinds.end(), kWhite), cursorKinds.end());
+    EXPECT_NE(std::find(cursorKinds.begin(), cursorKinds.end(), kBlue), cursorKinds.end());
+    // The wait's last frame shows the scene as it is, without the cursor.
+    EXPECT_EQ(kind(shown(100, 100)), kGreen);
+    EXPECT_EQ(kind(shown(cursorX + 2, cursorY + 2)), kGreen);
 }
 
 TEST_F(ClickWait, MissingPicturesAreReportedOnceAndTheWaitGoesOn) {
