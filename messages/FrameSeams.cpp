@@ -39,6 +39,14 @@ void DuckSoundUnderVoices() {}
 
 void ReleaseSoundChannels() {}
 
+bool StandInVoicePlaying = false;
+
+bool VoiceChannelsPlaying() {
+    return StandInVoicePlaying;
+}
+
+void FadeOutVoiceChannels(int32_t, int32_t) {}
+
 platform::GlyphSource* MainFormMessageFont() {
     return MainForm->MessageFont.get();
 }
@@ -46,3 +54,11 @@ platform::GlyphSource* MainFormMessageFont() {
 platform::GlyphSource* MainFormSystemFont() {
     return MainForm->SystemFont.get();
 }
+
+bool MainMenuPrevEnabled() {
+    return false;
+}
+
+void ShowSettingsDialog() {}
+
+void ClearJumpDialog() {}

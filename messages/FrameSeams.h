@@ -32,9 +32,27 @@ void RestartMusicAtLoopPoint();
 void DuckSoundUnderVoices();
 // Every one of the ten channels released (the return to the title).
 void ReleaseSoundChannels();
+// Whether a line voice plays on one of channels 5-9. Until the channels exist this reads
+// StandInVoicePlaying, which tests set.
+bool VoiceChannelsPlaying();
+extern bool StandInVoicePlaying;
+// Channels 5-9 fade out from the volume by step per tick (CDSB::StartFade).
+void FadeOutVoiceChannels(int32_t fromVolume, int32_t step);
 
 // --- Main window fonts (TMainForm) ---
 
 // The message font and the system font; null while the main window has made none.
 platform::GlyphSource* MainFormMessageFont();
 platform::GlyphSource* MainFormSystemFont();
+
+// --- Main window, menus and dialogs (TMainForm) ---
+
+// The application has the foreground and no dialog of ours holds the focus; without a window,
+// the application's activity alone decides.
+bool MainWindowActive();
+// The main menu's back-to-the-last-choice item (MnPrev) is enabled.
+bool MainMenuPrevEnabled();
+// The settings dialog, shown without waiting for it.
+void ShowSettingsDialog();
+// The jump dialog's line number (EdJump) emptied once the developer jump has arrived.
+void ClearJumpDialog();

@@ -12,10 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The main window is the active form: the application has the foreground and no dialog of
-// ours holds the focus. Without a window, the application's activity alone decides.
 bool MainWindowActive() {
     platform::WindowSystem& system = platform::GetWindowSystem();
     if (!system.IsApplicationActive())
@@ -23,6 +19,8 @@ bool MainWindowActive() {
     const platform::GameWindow* window = system.MainWindow();
     return !window || window->IsActive();
 }
+
+namespace {
 
 void GiveFont(int32_t object, platform::GlyphSource* font) {
     if (object >= 0 && object < kScreenObjectCount && ScreenObjects[object])
