@@ -1,5 +1,6 @@
 // The frame tick, redraw and modal frame on the fake window system and the virtual clock.
 // Without a display a drawn frame takes 16 ms, so sleeps show in the clock.
+#include "graphics/CDIBSprite.h"
 #include "platform/FakeWindowSystem.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -166,6 +168,55 @@ TEST_F(FrameTick, AModalFrameGoesOnOtherwise) {
                   c.elapsed);
         EXPECT_EQ(MainForm->FontChanged, c.fontChangedAfter);
     }
+}
+
+// A font that only needs to be told apart from another.
+class NamedFont : public platform::GlyphSource {
+public:
+    const platform::GlyphBitmap& GetGlyph(uint32_t) override { return blank_; }
+    int32_t GetAscent() const override { return 0; }
+
+private:
+    platform::GlyphBitmap blank_;
+};
+
+TEST_F(FrameTick, AChangedFontReachesEveryTextObject) {
+    CreateScreenObjects();
+    NamedFont before;
+    for (CDIBSprite* object : ScreenObjects)
+        object->SetFont(&before);
+    MainForm->MessageFont = std::make_unique<NamedFont>();
+    MainForm->SystemFont = std::make_unique<NamedFont>();
+    script.ChoiceCount = 3;
+    MainForm->FontChanged = 1;
+    EXPECT_FALSE(script.TickFrame(false, true));
+
+    // The message text takes the message font; the name box, the backlog, the registered
+    // choices and the save screen's labels take the system font; nothing else changes.
+    std::set<int32_t> system = {43, 85, 93, 129, 160, 161, 162, 332, 335};
+    for (int32_t n = 340; n <= 350; ++n)
+        system.insert(n);
+    for (int32_t n = 0; n < kScreenObjectCount; ++n) {
+        SCOPED_TRACE(n);
+        platform::GlyphSource* want = &before;
+        if (n == 35)
+            want = MainForm->MessageFont.get();
+        else if (system.count(n))
+            want = MainForm->SystemFont.get();
+        ASSERT_EQ(ScreenObjects[static_cast<size_t>(n)]->GetFont(), want);
+    }
+    EXPECT_EQ(MainForm->FontChanged, 0);
+
+    // More registered choices than there are choice objects reach only those.
+    script.ChoiceCount = 1000;
+    MainForm->FontChanged = 1;
+    EXPECT_FALSE(script.TickFrame(false, true));
+    EXPECT_EQ(ScreenObjects[169]->GetFont(), MainForm->SystemFont.get());
+    EXPECT_EQ(ScreenObjects[170]->GetFont(), &before);
+
+    DeleteScreenObjects();
+    MainForm->MessageFont.reset();
+    MainForm->SystemFont.reset();
 }
 
 TEST_F(FrameTick, FramesWithoutADisplayKeepThePaceOfTheSetting) {

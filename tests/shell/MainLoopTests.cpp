@@ -4,6 +4,7 @@
 #include "graphics/CDIBSprite.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
+#include "tests/graphics/SpriteTestUtil.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <cstring>
@@ -127,7 +128,10 @@ TEST_F(TitleReturn, ResetsWhatTheTitleStartsFrom) {
     std::strcpy(SaveData.ScriptName, "s05");
     SaveData.Variables[3] = 42; // variables are the modal loops' to reset, not this one's
     for (int32_t n : {0, 12, 35, 399})
-        ASSERT_TRUE(ScreenObjects[static_cast<size_t>(n)]->CreateBox(8, 8, 1, 1));
+        ASSERT_TRUE(sprite_test::SolidBox(*ScreenObjects[static_cast<size_t>(n)], 8, 8,
+                                          0xFFC00000u + static_cast<uint32_t>(n), 0));
+    script.Redraw();
+    ASSERT_EQ(system.PixelAt(2, 2), 0xFFC0018Fu); // object 399 on top
     MainForm->TitleRequested = 1;
     const uint32_t frames = form->Window()->PresentCount();
 
@@ -153,8 +157,9 @@ TEST_F(TitleReturn, ResetsWhatTheTitleStartsFrom) {
     EXPECT_EQ(script.LineNumber, 1);
     for (CDIBSprite* object : ScreenObjects)
         ASSERT_FALSE(object->IsReady());
-    // One frame drawn.
+    // One frame drawn, after the objects were emptied.
     EXPECT_EQ(form->Window()->PresentCount(), frames + 1);
+    EXPECT_EQ(system.PixelAt(2, 2), 0xFF000000u);
 }
 
 TEST_F(MainLoop, ATitleRequestDuringAWaitRestartsTheFirstScript) {
