@@ -559,6 +559,54 @@ TEST_F(Commands, GroupsEmptyTheSlotsTheyReplaceButLeaveThePictures) {
     EXPECT_TRUE(Object(18).IsReady());
 }
 
+TEST_F(Commands, EventPicturesReplaceTheBackgroundOrTheWholeScene) {
+    ASSERT_TRUE(Run("bg2 room a"));
+    ASSERT_TRUE(Run("ev1 event"));
+    EXPECT_EQ(Object(0).GetFileName(), "cg\\event.bmp");
+    EXPECT_TRUE(Object(16).IsReady());
+    EXPECT_STREQ(state->LayerName[1], "a");
+
+    // With a fade-in the scene first fades out and is cleared, then the picture comes out of
+    // black.
+    std::vector<int32_t> brightness;
+    clock.onFrame = [&](int) {
+        if (Object(0).GetFileName() == "cg\\room.bmp")
+            brightness.push_back(Object(0).GetBrightness());
+    };
+    ASSERT_TRUE(Run("bg2 room a\r\nev1_fi event"));
+    clock.onFrame = nullptr;
+    EXPECT_FALSE(Object(16).IsReady());
+    EXPECT_STREQ(state->LayerName[1], "");
+    EXPECT_EQ(Object(0).GetFileName(), "cg\\event.bmp");
+    EXPECT_EQ(Object(0).GetBrightness(), 255);
+    ASSERT_FALSE(brightness.empty());
+    EXPECT_LT(brightness.back(), 255); // the room darkened before the event picture came
+}
+
+TEST_F(Commands, AFastForwardedSceneFadeClearsWhatTheSceneLeft) {
+    for (const bool withBackground : {true, false}) {
+        SCOPED_TRACE(withBackground ? "fade_out" : "sp_fade_out");
+        FreshState();
+        for (int slot = 0; slot < kLayerSlots; ++slot) {
+            CopyName(state->LayerName[slot], "x");
+            state->LayerRainCount[slot] = 30;
+        }
+        state->PanOffset = 12;
+        state->Flags[BgEffect] = 3;
+        script.FastForward = 1;
+        ASSERT_TRUE(Run(withBackground ? "fade_out\r\nfade_in" : "sp_fade_out\r\nsp_fade_in"));
+        script.FastForward = 0;
+        for (int slot : {1, 2, 3})
+            EXPECT_STREQ(state->LayerName[slot], "") << slot;
+        EXPECT_STREQ(state->LayerName[4], "x");
+        for (int slot : {0, 5, 6, 7})
+            EXPECT_STREQ(state->LayerName[slot], withBackground ? "" : "x") << slot;
+        EXPECT_EQ(+state->LayerRainCount[4], withBackground ? 0 : 30);
+        EXPECT_EQ(+state->PanOffset, withBackground ? 0 : 12);
+        EXPECT_EQ(+state->Flags[BgEffect], withBackground ? 0 : 3);
+    }
+}
+
 TEST_F(Commands, TheSlowestSceneFadesStillEnd) {
     Settings.EffectSpeed = -11;
     ASSERT_TRUE(Run("bg2 room a"));
