@@ -9,6 +9,12 @@
 #include <ctime>
 #include <filesystem>
 
+// The placeholder pictures draw their name with a real font; fontconfig loses a few bytes
+// while it parses its configuration files, nothing of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using stage_test::StageTest;
