@@ -121,6 +121,8 @@ public:
 
     // --- flow and control commands (script/FlowCommands.cpp, script/Waits.cpp) ---
     // Each starts at its word, reads its own arguments and returns true to go on.
+    // ret, ret_noskip and key: at once while AutoRet is on, else the click wait.
+    bool CmdRet(bool keepModes, bool endPage);
     bool CmdChange(bool endsRecall);
     bool CmdNameCheck();
     // The timed waits: wait (skippable), sleep (not), timer_wait (from TimerBase). text is the
@@ -145,6 +147,34 @@ public:
     bool SetSkipMode(bool on);
     bool IsAutoMode() const;
     bool IsSkipMode() const;
+    // The message window of a running game is shown (quick save and load, next and previous
+    // choice are allowed).
+    void SetInGame(bool on);
+    bool IsInGame() const;
+    void SetLogShown(bool on);
+    bool IsLogShown() const;
+    void SetSaveLoadShown(bool on);
+    bool IsSaveLoadShown() const;
+    bool IsNestedRun() const { return NestedRun != 0; }
+    bool IsTitleMenuRunning() const { return TitleMenuRunning != 0; }
+    bool IsChoiceRunning() const { return ChoiceRunning != 0; }
+    // Requests of the menus, the icon bar and the developer jump, carried out at the next click
+    // wait or choice. Each gives false when it is refused and nothing was recorded.
+    bool RequestSkipToNextChoice();  // only in game; the notice "cg\_Skip" and one redraw
+    bool RequestBackToLastChoice();  // only with "Save900.dat"; the notice "cg\_Return"
+    bool RequestQuickLoad();         // only with "Save800.dat"
+    bool RequestQuickSave();
+    void RequestHideWindow();
+    // The first pending request: 2 fast-forward runs on, 1 a game was loaded (back to the main
+    // loop), 0 go on where the game was.
+    int32_t ProcessPendingRequest();
+    // "［クイックセーブしました］" for about a second, then the save menu items on again.
+    void ShowQuickSaveNotice();
+    // The input words, usable before any interpreter exists. A press sets the mask in both
+    // words (latch) or in HeldInput only; a release clears it in HeldInput; all clears the
+    // whole LatchedInput and nothing else.
+    static void SetInputBits(int32_t mask, bool latch);
+    static void ClearInputBits(int32_t mask, bool all);
     // A latched click: consumes the latched input, sets C = 1 and ends auto and skip mode; true
     // when clicks cancel effects and waits (Settings.EffectClickCancel).
     bool ConsumeClickCancel();
@@ -173,6 +203,82 @@ public:
     // Copies text into out (outSize bytes, always terminated), each name placeholder replaced
     // by the entered name; cut on a character boundary.
     void SubstituteNamePlaceholders(char* out, size_t outSize, const char* text) const;
+
+    // --- message and name windows (messages/MessageWindow.cpp, messages/TextCommands.cpp) ---
+    // A text statement (a line of story text or msg): joins the continuation lines, adds them
+    // to the page and shows them character by character. False when no page buffer exists.
+    bool CmdMsg();
+    bool CmdMsg2();
+    bool CmdMsg3();
+    bool CmdWindow();
+    bool CmdWindow0Set();
+    bool CmdNovel(bool on, int32_t unused);
+    // fromCode: called by the engine, not by a script word (nothing is read).
+    bool CmdWindowOnOff(bool fromCode, bool on);
+    bool CmdSelectCenter(bool on);
+    bool CmdNameCenter(bool on);
+    bool CmdFontRim(bool on);
+    // fromCode gives the size code instead of reading it from the script.
+    bool CmdMoji(bool fromCode, int32_t code);
+    bool CmdCls();
+    bool CmdDefIndent();
+    bool CmdDefKinsoku();
+    // withWait: date_disp, which waits for a click after showing the date.
+    bool CmdDateDisp(bool withWait);
+    // The current window's picture and frame (objects 31, 32).
+    void DrawMessageWindow();
+    // show: the speaker name in the name window, in the colour; hide: objects 40-43 cleared and
+    // the speaker name freed.
+    void DrawNameWindow(bool show, uint32_t colour);
+    // Lays Token out into the page object; wholePage redraws a page from its start.
+    void RenderMessageText(bool wholePage, uint32_t colour);
+    // Window 3 (novel mode) or window 0 becomes the current window.
+    void ApplyWindowLayout();
+    // 1: restore the saved visibility of objects 30-79 (in game); 3: save and hide them (out of
+    // game); 4: only save it.
+    void SetMessageLayersVisible(int32_t mode);
+    // The wait after each full-width character; a click, Ctrl or skip mode sets frames to 0.
+    void WaitGlyphFrames(int32_t& frames);
+    // The speaker name followed by the page text, in PageTextCopy.
+    const char* GetPageText();
+    // 1 where the page text first holds the given-name placeholder, 2 the family name, 0 none.
+    int32_t FindNamePlaceholder() const;
+    // Bytes of the speaker name, a leading placeholder counted as the entered name.
+    int32_t GetSpeakerNameLength() const;
+    // The read grey of read text (never white) and the colour of new text.
+    static uint32_t ReadGreyColour();
+    static constexpr uint32_t kUnreadColour = 0xFFFFFF;
+    // Bytes of the speaker-name buffer allocated by msg2 (window 2's rows * 20 + 2).
+    size_t SpeakerNameSize = 0;
+
+    // --- choices (messages/ChoiceCommands.cpp, messages/ChoiceSelect.cpp) ---
+    bool CmdWindowSel();
+    // withPictures: def_sel2, whose text is followed by picture names up to "NULL".
+    bool CmdDefSel(bool withPictures);
+    bool CmdDefSelMes();
+    bool CmdDefSelMes2();
+    // shuffle: select, which swaps one random pair of the choices on screen.
+    bool CmdSelect(bool shuffle);
+    // Places the registered choices on the screen objects of the choice window.
+    void LayoutChoices();
+
+    // --- click wait and system icon bar (messages/ClickWait.cpp, messages/IconBar.cpp) ---
+    // Waits for the player after a text line. keepModes false ends auto and skip mode and
+    // ignores Ctrl; endPage starts a new page afterwards. False only when a menu-return
+    // request ends the run.
+    bool WaitForClick(bool keepModes, bool endPage);
+    // One pass of the icon bar: 0 nothing, 1 a game was loaded, 2 advance, 3 the backlog
+    // jumped into an older page, 4 a screen, dialog or the window visibility changed, 5 the
+    // hovered icon changed.
+    int32_t HandleSystemIcons(bool inChoice);
+    // Modes 0 and 1 load and place the bar at the current window; 2 hides it.
+    void DrawSystemIcons(int32_t mode);
+    void ShowWaitCursor();
+    void PlaceWaitCursor();
+    void CaptureScreen();
+    void AnimateWaitCursor();
+    // Called with the mouse movement while the window is dragged; the window does not move.
+    void MoveMessageWindow(int32_t dx, int32_t dy);
 
     // --- layers, transitions, backgrounds and characters (stage/) ---
     // The record the stage works on: State, or the live game without one.
@@ -239,17 +345,42 @@ public:
     int32_t CmdMacro();
     int32_t CmdEnding();
 
+    // --- saves and screenshots (saves/) ---
+    // The picture shown in the main window's game area, written to the engine path as an
+    // 800 x 600 24-bit BMP; false when there is no window or the file was not written.
+    bool SaveScreenshot(const char* path);
+
     // --- stand-ins for what other areas of the engine will provide (script/Placeholders.cpp) ---
     bool FadeNovelDarkness(int32_t mode);
     void RefreshFlagViewer();
     void ShowDeveloperCaption(const char* caption);
     bool EndFastForward();
     void UpdateSaveMenu(bool on);
-    bool CmdMoji(bool fromCode, int32_t code);
+    // The voices of a line: the log entry's names (fromLog) or the state's VoiceName, or the
+    // given list; force plays them even where the settings would not.
+    bool PlayLineVoices(bool fromLog, int32_t logIndex, bool force, const char* list);
     void ShowRunModeInMenu();
     void ShowAutoSelectChoicesOff();
+    // Writes the state as save number n (saves/); true also when nothing was written.
+    bool SaveGame(int32_t n);
+    // The next-choice items of the main and popup menus (shell/).
+    void EnableNextChoiceMenu(bool on);
     // Writes the system save "Save000.dat" (saves/); advance: step over the word first.
     int32_t CmdFlagUpdate(bool advance);
+    // Loads save number n and rebuilds its scene (saves/); allowRecall lets a save made during
+    // a recall replay load. True when a game was loaded.
+    bool LoadGame(int32_t n, bool allowRecall);
+    // Entry `entry` of the selected guide voice set, played once on channel 2 (sound/).
+    void PlayGuideVoice(int32_t entry);
+    // The backlog screen (messages/, backlog browsing): true when it was left by returning into
+    // a page, which has then been rebuilt.
+    bool RunBacklog();
+    // The save (0) or load (1) screen (saves/): true when a game was loaded.
+    bool RunSaveLoadScreen(int32_t mode);
+    // koukando_disp, and with redraw set the affection panel drawn again (saves/, game screens).
+    int32_t CmdKoukandoDisp(bool redraw);
+    // All eight save-related items of the main and popup menus enabled or disabled (shell/).
+    void EnableSaveMenu(bool on);
 
     // Byte at a position of the text; 0 outside it (the text is followed by zero bytes).
     uint8_t At(int32_t pos) const {
@@ -293,6 +424,8 @@ public:
     uint32_t TimerBase = 0;
 
 private:
+    // The picture of a request's notice on its object (the ".bmp", else the ".psd"), one redraw.
+    bool ShowRequestNotice(const char* bmp, const char* psd);
     void RegisterVoicePositions();
     bool EndOfScript();
     bool ChainToNextScript();

@@ -43,9 +43,9 @@ constexpr uint8_t N = MARK_NONE;
 // clang-format off
 const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     // Flow and control (script/)
-    {"ret", Pending, N},                    // CmdRet(1, 1)
-    {"ret_noskip", Pending, N},             // CmdRet(0, 1)
-    {"key", Pending, N},                    // CmdRet(1, 0)
+    {"ret", [](CScript& s) { return s.CmdRet(true, true); }, N},
+    {"ret_noskip", [](CScript& s) { return s.CmdRet(false, true); }, N},
+    {"key", [](CScript& s) { return s.CmdRet(true, false); }, N},
     {"change", [](CScript& s) { return s.CmdChange(true); }, N},
     {"change_kaisou", [](CScript& s) { return s.CmdChange(false); }, N},
     {"name_check", [](CScript& s) { return s.CmdNameCheck(); }, N},
@@ -77,34 +77,34 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"\\k", [](CScript& s) { return s.SkipToken(true); }, N},
 
     // Messages, windows and choices (messages/). Text lines call the entry of msg too.
-    {"msg", Pending, N},                    // CmdMsg()
-    {"msg2", Pending, N},                   // CmdMsg2()
-    {"msg3", Pending, N},                   // CmdMsg3()
-    {"window", Pending, N},                 // CmdWindow()
-    {"window0_set", Pending, N},            // CmdWindow0Set()
-    {"window_off", Pending, N},             // CmdWindowOnOff(0, 0)
-    {"window_on", Pending, N},              // CmdWindowOnOff(0, 1)
-    {"select_center_on", Pending, N},       // CmdSelectCenter(1)
-    {"select_center_off", Pending, N},      // CmdSelectCenter(0)
-    {"name_center_on", Pending, N},         // CmdNameCenter(1)
-    {"name_center_off", Pending, N},        // CmdNameCenter(0)
-    {"font_rim_on", Pending, N},            // CmdFontRim(1)
-    {"font_rim_off", Pending, N},           // CmdFontRim(0)
-    {"moji", Pending, N},                   // CmdMoji(0, 1)
-    {"cls", Pending, N},                    // CmdCls()
-    {"def_indent", Pending, N},             // CmdDefIndent()
-    {"def_kinsoku", Pending, N},            // CmdDefKinsoku()
-    {"date_disp", Pending, DH},             // CmdDateDisp(1)
-    {"date_disp2", Pending, DH},            // CmdDateDisp(0)
-    {"novel_on", Pending, N},               // CmdNovel(1, 0)
-    {"novel_off", Pending, N},              // CmdNovel(0, 0)
-    {"window_sel", Pending, N},             // CmdWindowSel()
-    {"def_sel", Pending, N},                // CmdDefSel(0)
-    {"def_sel2", Pending, N},               // CmdDefSel(1)
-    {"def_selmes", Pending, N},             // CmdDefSelMes()
-    {"def_selmes2", Pending, N},            // CmdDefSelMes2()
-    {"select", Pending, N},                 // CmdSelect(1)
-    {"select2", Pending, N},                // CmdSelect(0)
+    {"msg", [](CScript& s) { return s.CmdMsg(); }, N},
+    {"msg2", [](CScript& s) { return s.CmdMsg2(); }, N},
+    {"msg3", [](CScript& s) { return s.CmdMsg3(); }, N},
+    {"window", [](CScript& s) { return s.CmdWindow(); }, N},
+    {"window0_set", [](CScript& s) { return s.CmdWindow0Set(); }, N},
+    {"window_off", [](CScript& s) { return s.CmdWindowOnOff(false, false); }, N},
+    {"window_on", [](CScript& s) { return s.CmdWindowOnOff(false, true); }, N},
+    {"select_center_on", [](CScript& s) { return s.CmdSelectCenter(true); }, N},
+    {"select_center_off", [](CScript& s) { return s.CmdSelectCenter(false); }, N},
+    {"name_center_on", [](CScript& s) { return s.CmdNameCenter(true); }, N},
+    {"name_center_off", [](CScript& s) { return s.CmdNameCenter(false); }, N},
+    {"font_rim_on", [](CScript& s) { return s.CmdFontRim(true); }, N},
+    {"font_rim_off", [](CScript& s) { return s.CmdFontRim(false); }, N},
+    {"moji", [](CScript& s) { return s.CmdMoji(false, 1); }, N},
+    {"cls", [](CScript& s) { return s.CmdCls(); }, N},
+    {"def_indent", [](CScript& s) { return s.CmdDefIndent(); }, N},
+    {"def_kinsoku", [](CScript& s) { return s.CmdDefKinsoku(); }, N},
+    {"date_disp", [](CScript& s) { return s.CmdDateDisp(true); }, DH},
+    {"date_disp2", [](CScript& s) { return s.CmdDateDisp(false); }, DH},
+    {"novel_on", [](CScript& s) { return s.CmdNovel(true, 0); }, N},
+    {"novel_off", [](CScript& s) { return s.CmdNovel(false, 0); }, N},
+    {"window_sel", [](CScript& s) { return s.CmdWindowSel(); }, N},
+    {"def_sel", [](CScript& s) { return s.CmdDefSel(false); }, N},
+    {"def_sel2", [](CScript& s) { return s.CmdDefSel(true); }, N},
+    {"def_selmes", [](CScript& s) { return s.CmdDefSelMes(); }, N},
+    {"def_selmes2", [](CScript& s) { return s.CmdDefSelMes2(); }, N},
+    {"select", [](CScript& s) { return s.CmdSelect(true); }, N},
+    {"select2", [](CScript& s) { return s.CmdSelect(false); }, N},
 
     // Pictures and layers (stage/)
     {"bg", [](CScript& s) { return s.CmdBg() != 0; }, H},

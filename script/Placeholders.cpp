@@ -4,6 +4,7 @@
 #include "data/CFile.h"
 #include "script/CScript.h"
 
+#include <cstdio>
 #include <cstring>
 
 // The novel-mode dimming (stage/, with the whole-screen fades).
@@ -27,9 +28,8 @@ bool CScript::EndFastForward() {
 // The save-related menu items, enabled while a save makes sense (shell/).
 void CScript::UpdateSaveMenu(bool) {}
 
-// The message font size (messages/, with the message window); fromCode gives the size code
-// instead of reading it from the script.
-bool CScript::CmdMoji(bool, int32_t) {
+// The line voices (messages/, with the voice channels).
+bool CScript::PlayLineVoices(bool, int32_t, bool, const char*) {
     return true;
 }
 
@@ -39,18 +39,62 @@ void CScript::ShowRunModeInMenu() {}
 // The check marks of the two automatic-choice menu items (shell/, developer menu).
 void CScript::ShowAutoSelectChoicesOff() {}
 
-// The system save (saves/, with the save files), needed already by the picture flags: the
-// checksum of the live game, then its whole record as "Save000.dat". No error is reported.
-int32_t CScript::CmdFlagUpdate(bool advance) {
-    if (advance)
-        Position += static_cast<int32_t>(std::strlen(Token));
-    SaveData.Checksum = ComputeChecksum(SaveData);
+// A record's checksum, then its whole image as the named file. No error is reported.
+static void WriteRecordFile(tagSAVE_DATA& record, const char* name) {
+    record.Checksum = ComputeChecksum(record);
     CFile file;
-    if (file.Open("Save000.dat", CFile::ACCESS_WRITE)) {
-        const auto size = static_cast<int32_t>(sizeof SaveData);
-        if (file.Write(&SaveData, size) != size)
+    if (file.Open(name, CFile::ACCESS_WRITE)) {
+        const auto size = static_cast<int32_t>(sizeof record);
+        if (file.Write(&record, size) != size)
             file.Discard();
         file.Close();
     }
+}
+
+// The system save (saves/, with the save files), needed already by the picture flags: the
+// live game's record as "Save000.dat".
+int32_t CScript::CmdFlagUpdate(bool advance) {
+    if (advance)
+        Position += static_cast<int32_t>(std::strlen(Token));
+    WriteRecordFile(SaveData, "Save000.dat");
     return 1;
 }
+
+// A numbered save (saves/, with the save files and the scene copied from the backlog): the
+// stand-in writes the state's record as "Save%03d.dat", so that the automatic save of a choice
+// can already be returned to.
+bool CScript::SaveGame(int32_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Save%03d.dat", n);
+    WriteRecordFile(State ? *State : SaveData, name);
+    return true;
+}
+
+// The backlog screen (messages/, backlog browsing): nothing to browse yet.
+bool CScript::RunBacklog() {
+    return false;
+}
+
+// The save and load screens (saves/): nothing is loaded.
+bool CScript::RunSaveLoadScreen(int32_t) {
+    return false;
+}
+
+// The affection panel (saves/, game screens).
+int32_t CScript::CmdKoukandoDisp(bool) {
+    return 1;
+}
+
+// The save-related menu items (shell/, menus).
+void CScript::EnableSaveMenu(bool) {}
+
+// The next-choice items of the main menu and the popup menu (shell/).
+void CScript::EnableNextChoiceMenu(bool) {}
+
+// Loading a save with the scene rebuild (saves/, with the save files). Nothing loads yet.
+bool CScript::LoadGame(int32_t, bool) {
+    return false;
+}
+
+// The guide voices on the effect channel (sound/, with the sound channels).
+void CScript::PlayGuideVoice(int32_t) {}

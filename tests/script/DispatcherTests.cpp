@@ -18,6 +18,14 @@ class Dispatcher : public script_test::StatementTest {};
 
 // Which class a statement falls into shows in what runs: the statements set A and B, or are
 // reported, or stop the run.
+// The first word of the table that still only steps over its statement ("" when none is left).
+std::string PendingWord() {
+    for (const tagCOMMAND& c : CommandTable)
+        if (IsPlaceholder(c))
+            return c.Word;
+    return "";
+}
+
 TEST_F(Dispatcher, ClassificationOrder) {
     struct Case {
         const char* name;
@@ -39,16 +47,20 @@ TEST_F(Dispatcher, ClassificationOrder) {
          {Report("代入できない", "define")},
          true},
         {"an assignment wins over a label", "@A=1", 0, 0, {Report("代入できない", "@A")}, true},
-        {"a text line takes its line", Sj("「あ A=1」") + "\r\nB=1", 0, 1, {}, false},
-        {"$ starts a text line", "$x A=1\r\nB=1", 0, 1, {}, false},
-        {"msg is a command", "msg " + Sj("「x」") + " A=1\r\nB=1", 0, 1, {}, false},
+        // A text line is one token: a blank ends it, and what follows is a statement of its own.
+        {"a text line ends at a blank", Sj("「あ」") + " A=1\r\nB=1", 1, 1, {}, false},
+        {"a text line with = is an assignment", Sj("「あA=1」") + "\r\nB=1", 0, 0,
+         {Report("代入できない", Sj("「あA"))}, true},
+        {"$ starts a text line", "$x A=1\r\nB=1", 1, 1, {}, false},
+        {"msg is a command", "msg " + Sj("「x」") + " A=1\r\nB=1", 1, 1, {}, false},
         {"command words compare with case",
          "MSG\r\nB=1",
          0,
          1,
          {Report("未定義のコマンド", "MSG")},
          false},
-        {"a pending command takes its line", "ret A=1\r\nB=1", 0, 1, {}, false},
+        // A word that has no handler yet; which one changes as the table fills.
+        {"a pending command takes its line", PendingWord() + " A=1\r\nB=1", 0, 1, {}, false},
         {"a word the dispatcher steps over itself", "fade_all_out A=1\r\nB=1", 0, 1, {}, false},
         {"a label alone", "@here\r\nB=1", 0, 1, {}, false},
         {"a label and a statement on one line", "@here A=1\r\nB=1", 1, 1, {}, false},
@@ -74,6 +86,8 @@ TEST_F(Dispatcher, ClassificationOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.body.rfind(" A=1", 0) == 0)
+            continue; // no pending word is left
         state->Reset();
         const auto r = Run(c.body);
         EXPECT_EQ(r.stopped, c.stops);
