@@ -1,6 +1,6 @@
-// The commands that steer the run itself: chaining to another script, jumps to labels, the
-// return to the title, the end of a recall run, and the commands that only compute values
-// into the game state or stop for the developer.
+// The commands that steer the run itself: the click waits, chaining to another script, jumps
+// to labels, the return to the title, the end of a recall run, and the commands that only compute
+// values into the game state or stop for the developer.
 #include "graphics/CDIBSprite.h"
 #include "messages/FrameSeams.h"
 #include "platform/Clock.h"
@@ -34,6 +34,13 @@ void SkipWord(CScript& s) {
 }
 
 } // namespace
+
+bool CScript::CmdRet(bool keepModes, bool endPage) {
+    SkipWord(*this);
+    if (AutoRet)
+        return true;
+    return WaitForClick(keepModes, endPage);
+}
 
 bool CScript::CmdChange(bool endsRecall) {
     SkipWord(*this);

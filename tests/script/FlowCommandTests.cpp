@@ -2,7 +2,9 @@
 // run, and the commands that compute values into the game state.
 #include "graphics/CDIBSprite.h"
 #include "platform/Clock.h"
+#include "platform/FakeWindowSystem.h"
 #include "settings/Settings.h"
+#include "shell/TMainForm.h"
 #include "tests/script/StatementFixture.h"
 
 #include <cstdint>
@@ -348,6 +350,26 @@ TEST_F(Flow, RandomStaysWithinTheDivisor) {
             EXPECT_EQ(seen.size(), static_cast<size_t>(std::abs(n))); // every value comes up
         }
     }
+}
+
+TEST_F(Flow, AutoRetPassesTheClickWaitsBy) {
+    // No click comes: each wait would stand still. With AutoRet on they are not even entered:
+    // the line is not marked, no page is recorded and ret_noskip keeps the modes.
+    platform::FakeWindowSystem windows;
+    platform::SetWindowSystem(&windows);
+    windows.AtTime(5000, [] { MainForm->Terminating = 1; }); // should a wait stand still
+    AutoMode = 1;
+    Load("auto_ret_on\r\nret\r\nret_noskip\r\nkey\r\nB=1");
+    script.NewPage = 0;
+    const auto r = Run();
+    platform::SetWindowSystem(nullptr);
+    MainForm->Terminating = 0;
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(Var('B'), 1);
+    EXPECT_EQ(env.clock.NowMs(), 0u);
+    EXPECT_EQ(state->LogCount, 0);
+    EXPECT_EQ(script.NewPage, 0);
+    EXPECT_EQ(AutoMode, 1);
 }
 
 TEST_F(Flow, BreakStopsTheModesAndReports) {
