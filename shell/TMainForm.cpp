@@ -14,6 +14,7 @@
 #include "script/Globals.h"
 #include "settings/Settings.h"
 #include "shell/DisplayModes.h"
+#include "shell/Shortcuts.h"
 #include "shell/Startup.h"
 
 #include <ctime>
@@ -27,6 +28,24 @@ public:
     bool OnCloseRequest() override { return form_.FormCloseQuery(); }
     void OnMouseMove(const platform::MouseEvent& e) override {
         form_.FormMouseMove(e.client.x, e.client.y);
+    }
+    // Key preview: the menu items' shortcuts first, then the form's key handler.
+    void OnKeyDown(const platform::KeyEvent& e) override {
+        if (!TakeMenuShortcut(e))
+            form_.FormKeyDown(e);
+    }
+    void OnKeyUp(const platform::KeyEvent& e) override { form_.FormKeyUp(e); }
+    void OnMouseDown(const platform::MouseEvent& e) override { form_.FormMouseDown(e); }
+    void OnMouseUp(const platform::MouseEvent& e) override { form_.FormMouseUp(e); }
+    void OnWheel(const platform::WheelEvent& e) override {
+        if (e.direction > 0)
+            form_.FormMouseWheelUp(e.modifiers);
+        else
+            form_.FormMouseWheelDown(e.modifiers);
+    }
+    void OnContextMenu(const platform::MouseEvent& e) override {
+        if (form_.FormContextPopup(e))
+            form_.ShowPopupMenu(e.client);
     }
 
 private:

@@ -101,6 +101,32 @@ public:
     void WMModeChanged();
     void FormMouseMove(int32_t x, int32_t y);
 
+    // ---- Keys, buttons and wheel to the input words (shell/InputMap.cpp) ----
+    // The menu shortcuts have had the key first (Shortcuts.h). Every handler reads the
+    // settings and the interpreter's state at the moment of the event.
+    void FormKeyDown(const platform::KeyEvent& e);
+    void FormKeyUp(const platform::KeyEvent& e);
+    void FormMouseDown(const platform::MouseEvent& e);
+    void FormMouseUp(const platform::MouseEvent& e);
+    void FormMouseWheelUp(uint8_t modifiers);
+    void FormMouseWheelDown(uint8_t modifiers);
+    // After the right button went up: true when the popup menu may open.
+    bool FormContextPopup(const platform::MouseEvent& e);
+    // The popup's "キャンセル(&A)": the right click that opened it has no further effect.
+    void CmCancelClick();
+    // "%d%02d%02d_%02d%02d%02d.bmp" of the local time in the game folder; false (after an
+    // error box) when it was not written.
+    bool TakeScreenshot();
+
+    // ---- What the menus, the developer commands and the sound device will provide
+    // (shell/InputStandIns.cpp) ----
+    void MnOptionClick();
+    void ShowPopupMenu(platform::Point client);
+    // The keys of developer mode; true when the key was one of them.
+    bool DeveloperKeyDown(const platform::KeyEvent& e);
+    // The sound device's master level changed by delta (clamped to 0-255).
+    void StepMasterLevel(int32_t delta);
+
 private:
     class Events;
     // The window goes before the listener it calls.
