@@ -132,8 +132,6 @@ void CScript::LayoutChoices() {
     const int32_t e = n == 1 ? 182 : d + 11;
     const bool marksRead = StoryMode && State && !State->Flags[ReadModeOff];
     const int32_t voiceIndex = State ? State->VoiceIndex : 0;
-    const int32_t lumi = std::clamp(Settings.MessageReadedLumi, 0, 254);
-    const uint32_t readGrey = static_cast<uint32_t>(lumi) * 0x010101u;
 
     char bmp[kArgSize + 16], psd[kArgSize + 16];
     std::snprintf(bmp, sizeof bmp, "cg\\%s.bmp", window.ImageName);
@@ -142,11 +140,11 @@ void CScript::LayoutChoices() {
     for (int32_t i = 0; i < n; ++i) {
         const auto slot = static_cast<size_t>(i);
         const std::string& text = ChoiceTexts[slot];
-        uint32_t colour = 0xFFFFFF;
+        uint32_t colour = kUnreadColour;
         if (marksRead && Settings.SelectSelected &&
             ReadList.IsRead(ScriptPath, ChoiceReadIndex(voiceIndex, ChoiceNumbers[slot] + 1LL),
                             false))
-            colour = readGrey;
+            colour = ReadGreyColour();
 
         const int32_t y = Wrap32(static_cast<int64_t>(i) * d + e);
         if (CDIBSprite* label = ChoiceObject(kChoiceLabelObject + i)) {
