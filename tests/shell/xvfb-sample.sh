@@ -2,7 +2,9 @@
 # Starts the real program on a copy of the sample game under Xvfb (a 1024x768 screen, white
 # root window, no window manager), waits until its window shows the sample's first picture,
 # takes a screenshot with ImageMagick's import, checks the game area against the sample's
-# background picture and character, and closes the program cleanly.
+# background picture and character, and closes the program cleanly. Then: a second copy ends at
+# once, a damaged sound archive gets its box and an idle window, and the game also runs on Qt's
+# offscreen platform.
 #
 # Closing: SIGTERM asks the main window to close, as its close box does; the program's test
 # switch ORVEL_TEST_ANSWER_QUESTIONS=yes answers the quit question Yes without showing it and
@@ -143,3 +145,19 @@ grep -q '^box: ORVEL ver 3.33: データファイルが読めません$' "$work/
 [ ! -e "$work/game/orvel.ini" ] && [ ! -e "$work/game/SaveXXX.dat" ] ||
     fail "a start-up that failed wrote files"
 echo "a damaged sound archive gave its box, and the idle window closed without asking"
+
+# Without any display, on Qt's offscreen platform: the game runs until it is closed, then asks
+# and writes its settings.
+cp "$sample/wav.dat" "$work/game/wav.dat"
+QT_QPA_PLATFORM=offscreen ORVEL_TEST_ANSWER_QUESTIONS=yes "$program" "$work/game" >"$work/log" 2>&1 &
+pid=$!
+sleep 2
+kill -0 "$pid" 2>/dev/null || fail "the program ended by itself on the offscreen platform"
+close_program
+[ "$status" -eq 0 ] || fail "the program on the offscreen platform ended with $status"
+grep -q '^box: 確認: 本当に終了してもよろしいですか？$' "$work/log" ||
+    fail "no quit question on the offscreen platform"
+[ "$(grep -c -e '^box: ' -e '^script error: ' "$work/log" || true)" -eq 1 ] ||
+    fail "boxes besides the quit question on the offscreen platform"
+grep -q '^\[Display\]' "$work/game/orvel.ini" || fail "no settings file on the offscreen platform"
+echo "on the offscreen platform the game ran and closed cleanly"
