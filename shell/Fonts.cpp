@@ -74,6 +74,7 @@ void TMainForm::RebuildMessageFonts() {
 }
 
 void TMainForm::ApplyCursorFile(const char*) {
-    // Cursor files (".cur", ".ani") are not read yet: the window shows the standard arrow,
-    // which is also what a file that does not load gives.
+    // Cursor files (".cur", ".ani") are not read yet: the window layer has no cursor of its own
+    // to install, so the window shows the standard arrow, which is also what a file that does
+    // not load gives. The settings dialog calls this too once it exists.
 }
