@@ -5,6 +5,7 @@
 #include "script/Globals.h"
 #include "settings/Settings.h"
 #include "shell/TMainForm.h"
+#include "sound/SoundChannels.h"
 
 void PresentDisplayFrame() {
     if (!EngineObjects.Display) {
@@ -31,21 +32,31 @@ uint32_t FrameIntervalWithoutDisplay() {
     }
 }
 
-void AdvanceSoundChannels() {}
+void AdvanceSoundChannels() {
+    AdvanceChannels();
+}
 
-void RestartMusicAtLoopPoint() {}
+void RestartMusicAtLoopPoint() {
+    RestartMusicFromLoopPoint();
+}
 
-void DuckSoundUnderVoices() {}
+void DuckSoundUnderVoices() {
+    DuckUnderVoices();
+}
 
-void ReleaseSoundChannels() {}
+void ReleaseSoundChannels() {
+    ReleaseAllChannels();
+}
 
 bool StandInVoicePlaying = false;
 
 bool VoiceChannelsPlaying() {
-    return StandInVoicePlaying;
+    return SoundChannels[kFirstVoiceChannel] ? VoicePlaying() : StandInVoicePlaying;
 }
 
-void FadeOutVoiceChannels(int32_t, int32_t) {}
+void FadeOutVoiceChannels(int32_t fromVolume, int32_t step) {
+    FadeOutVoices(fromVolume, step);
+}
 
 platform::GlyphSource* MainFormMessageFont() {
     return MainForm->MessageFont.get();

@@ -1,0 +1,169 @@
+#include "sound/CACM.h"
+
+#include "sound/SoundErrors.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kTag = "MMSystem";
+
+bool Fail(int32_t site, uint32_t code) {
+    ShowMMSystemError(kTag, site, code);
+    return false;
+}
+
+} // namespace
+
+bool CACM::Open(const char* name) {
+    Close();
+    wave_ = std::make_unique<CWave>();
+    if (!wave_->Open(name)) {
+        wave_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CACM::OpenImage(std::vector<uint8_t> image) {
+    Close();
+    wave_ = std::make_unique<CWave>();
+    if (!wave_->OpenImage(std::move(image))) {
+        wave_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CACM::GetFormat(platform::PcmFormat& pcm) {
+    if (!wave_)
+        return Fail(118, mm_result::kFailed);
+    uint8_t head[18];
+    if (!wave_->ReadFormat(head, 16))
+        return false;
+    sourceFormat_ = wave_->FormatRecord();
+    const WaveFormatFields fields = ParseFormatRecord(sourceFormat_);
+    const uint64_t size = uint64_t{fields.channels} * wave_->GetFactCount() * 2;
+    if (size > kMaxPcmBytes)
+        return Fail(132, mm_result::kFailed);
+    pcmSize_ = static_cast<uint32_t>(size);
+    if (!SuggestPcmFormat(sourceFormat_, pcmFormat_))
+        return Fail(140, mm_result::kNotPossible);
+    formatKnown_ = true;
+    pcm = pcmFormat_;
+    return true;
+}
+
+bool CACM::ConvertAll(uint32_t& produced) {
+    produced = 0;
+    if (!wave_ || !formatKnown_)
+        return Fail(165, mm_result::kFailed);
+    if (!ReadData())
+        return false;
+    auto decoder = OpenWaveDecoder(sourceFormat_, data_, pcmFormat_);
+    if (!decoder)
+        return Fail(180, mm_result::kNotPossible);
+    // The decoded length is what the decoder gives, grown as it goes and capped.
+    output_.clear();
+    size_t used = 0;
+    for (;;) {
+        if (output_.size() - used < (1u << 16)) {
+            if (output_.size() >= kMaxPcmBytes)
+                break;
+            output_.resize(
+                std::min<size_t>(kMaxPcmBytes, std::max<size_t>(output_.size() * 2, 1u << 18)));
+        }
+        const size_t n = decoder->Decode(output_.data() + used, output_.size() - used);
+        if (n == 0)
+            break;
+        used += n;
+    }
+    if (decoder->Failed())
+        return Fail(206, mm_result::kNotPossible);
+    output_.resize(used);
+    produced_ = static_cast<uint32_t>(used);
+    produced = produced_;
+    wave_.reset();
+    data_.clear();
+    dataRead_ = false;
+    return true;
+}
+
+bool CACM::CopyOut(platform::SoundBuffer& dest, uint32_t n) {
+    const bool ok = produced_ > 0 && !output_.empty();
+    if (ok) {
+        n = std::min({n, produced_, dest.Size()});
+        dest.Write(0, output_.data(), n);
+    }
+    Close();
+    return ok;
+}
+
+bool CACM::ReadData() {
+    if (!wave_)
+        return Fail(287, mm_result::kFailed);
+    uint32_t size = 0;
+    if (!wave_->FindData(size))
+        return false;
+    data_.assign(size, 0);
+    if (!wave_->Read(data_.data(), size))
+        return false;
+    dataRead_ = true;
+    return true;
+}
+
+bool CACM::PrepareStream(uint32_t outputChunkSize) {
+    if (!formatKnown_ || !dataRead_)
+        return Fail(318, mm_result::kFailed);
+    if (outputChunkSize < pcmFormat_.BlockAlign() || outputChunkSize > kMaxPcmBytes)
+        return Fail(360, mm_result::kFailed);
+    chunkSize_ = outputChunkSize - outputChunkSize % pcmFormat_.BlockAlign();
+    output_.assign(chunkSize_, 0);
+    return true;
+}
+
+bool CACM::OpenStream() {
+    stream_.reset();
+    if (!dataRead_ || chunkSize_ == 0)
+        return Fail(394, mm_result::kFailed);
+    stream_ = OpenWaveDecoder(sourceFormat_, data_, pcmFormat_);
+    if (!stream_)
+        return Fail(394, mm_result::kNotPossible);
+    return true;
+}
+
+bool CACM::DecodeNext(platform::SoundBuffer* dest, uint32_t offset, uint32_t& produced) {
+    produced = 0;
+    if (!stream_)
+        return Fail(431, 514); // not prepared
+    std::fill(output_.begin(), output_.end(), 0);
+    const size_t n = stream_->Decode(output_.data(), output_.size());
+    if (stream_->Failed())
+        return Fail(431, mm_result::kNotPossible);
+    if (dest) {
+        const uint32_t limit = std::min(pcmSize_, dest->Size());
+        if (offset < limit) {
+            const uint32_t count = static_cast<uint32_t>(std::min<size_t>(n, limit - offset));
+            dest->Write(offset, output_.data(), count);
+        }
+    }
+    produced = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool CACM::CloseStream() {
+    stream_.reset();
+    return true;
+}
+
+void CACM::Close() {
+    wave_.reset();
+    sourceFormat_.clear();
+    formatKnown_ = false;
+    data_.clear();
+    dataRead_ = false;
+    stream_.reset();
+    output_.clear();
+    produced_ = 0;
+    chunkSize_ = 0;
+}
