@@ -378,7 +378,7 @@ TEST_F(Choices, APickLeavesItsResultBehind) {
         for (int32_t n : {140, 141, 150, 160, 161, 35, 43})
             EXPECT_FALSE(Object(n).IsReady()) << n;
         // One backlog entry: the result over the placeholder, with the scene from before.
-        EXPECT_EQ(state->LogCount, 1);
+        EXPECT_EQ(+state->LogCount, 1);
         EXPECT_EQ(Newest().PageText, "\n" + Sj("選択肢【右へ】") + "\n\n");
         EXPECT_EQ(+Newest().Variables['D' - 'A'], 5);
         EXPECT_EQ(+Newest().Variables['S' - 'A'], 77);
@@ -445,7 +445,7 @@ TEST_F(Choices, TheQuestionAndItsSpeakerAreShownDuringTheChoice) {
     EXPECT_EQ(seen.logText, "\n" + Sj("選択肢【未選択】") + "\n\n");
     EXPECT_EQ(seen.logName, Sj("私"));
     // Afterwards the result replaces the placeholder and has no speaker.
-    EXPECT_EQ(state->LogCount, 1);
+    EXPECT_EQ(+state->LogCount, 1);
     EXPECT_EQ(Newest().PageText, "\n" + Sj("選択肢【a】") + "\n\n");
     EXPECT_STREQ(Newest().SpeakerName, "");
     EXPECT_FALSE(Object(35).IsReady());

@@ -367,7 +367,7 @@ TEST_F(Flow, AutoRetPassesTheClickWaitsBy) {
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(Var('B'), 1);
     EXPECT_EQ(env.clock.NowMs(), 0u);
-    EXPECT_EQ(state->LogCount, 0);
+    EXPECT_EQ(+state->LogCount, 0);
     EXPECT_EQ(script.NewPage, 0);
     EXPECT_EQ(AutoMode, 1);
 }
