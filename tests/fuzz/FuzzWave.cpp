@@ -1,28 +1,16 @@
 // Random bytes as a WAVE file: parsing, the format suggestion and the whole conversion, then a
 // streamed conversion of the same file. Nothing may read outside the file, and a decoded length
 // is always whole frames.
-#include "platform/Dialogs.h"
 #include "sound/CACM.h"
 #include "sound/WaveDecoder.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-class QuietDialogs : public platform::DialogBackend {
-public:
-    platform::BoxResult ShowMessageBox(const platform::MessageBoxRequest&) override {
-        return platform::BoxResult::Ok;
-    }
-    void ShowScriptError(const std::string&, const std::vector<std::string>&) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietDialogs dialogs;
+    static fuzz_support::QuietDialogs dialogs;
     platform::SetDialogBackend(&dialogs);
     SetVorbisRegistered(true);
     const std::vector<uint8_t> file(data, data + size);
