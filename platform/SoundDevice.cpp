@@ -167,8 +167,10 @@ void SoundDevice::Forget(SoundBuffer* buffer) {
 }
 
 void SoundDevice::Render(int16_t* out, size_t frames) {
-    std::vector<float> mix(frames * 2, 0.0f);
     std::lock_guard<std::mutex> guard(lock_);
+    // The scratch buffer grows once to the output's period; no allocation after that.
+    std::vector<float>& mix = mix_;
+    mix.assign(frames * 2, 0.0f);
     const float master = GainOf(master_);
     for (SoundBuffer* b : buffers_) {
         if (!b->playing_)

@@ -125,6 +125,7 @@ private:
     mutable std::mutex lock_;
     std::vector<SoundBuffer*> buffers_;
     int32_t master_ = 0;
+    std::vector<float> mix_;
     std::unique_ptr<SoundOutput> output_;
     bool started_ = false;
 };
