@@ -29,6 +29,12 @@ inline constexpr int32_t kChoiceSpeakerObject = 43;
 inline constexpr int32_t kChoiceExtraObject = 130;
 inline constexpr int32_t kChoiceDecorObject = 230;
 
+// Positions add and multiply script numbers in 32 bits and wrap, as the script arithmetic does;
+// they are computed wide so that the wrap is defined.
+inline int32_t Wrap32(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
 // A screen object by number; null outside the table.
 CDIBSprite* ChoiceObject(int32_t n);
 

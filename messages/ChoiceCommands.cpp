@@ -45,12 +45,6 @@ template <size_t N> void ReadArgument(CScript& s, char (&argument)[N]) {
     s.Position += static_cast<int32_t>(std::strlen(argument));
 }
 
-// Script numbers multiply and add in 32 bits and wrap, as the rest of the script arithmetic
-// does; computed wide so that the wrap is defined.
-int32_t Wrap32(int64_t value) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
 // def_selmes and def_selmes2: the word, then one text that replaces the kept one.
 void ReadChoiceMessage(CScript& s, char (&kept)[kChoiceMessageSize]) {
     SkipWord(s);

@@ -87,11 +87,13 @@ bool CScript::CmdSelect(bool shuffle) {
     const tagWINDOW_DEF name = State ? State->WindowDefs[1] : tagWINDOW_DEF{};
     if (CDIBSprite* prompt = ChoiceObject(kChoicePromptObject)) {
         prompt->SetLabelText(ChoicePrompt, MainFormSystemFont(), 0xFFFFFF, 24, 0, 0, 0);
-        prompt->SetPosition(message.X + message.TextX, message.Y + message.TextY);
+        prompt->SetPosition(Wrap32(static_cast<int64_t>(message.X) + message.TextX),
+                            Wrap32(static_cast<int64_t>(message.Y) + message.TextY));
     }
     if (CDIBSprite* speaker = ChoiceObject(kChoiceSpeakerObject)) {
         speaker->SetLabelText(ChoiceSpeaker, MainFormSystemFont(), 0xFFFFFF, 24, 0, 0, 0);
-        speaker->SetPosition(name.X + name.TextX, name.Y + name.TextY);
+        speaker->SetPosition(Wrap32(static_cast<int64_t>(name.X) + name.TextX),
+                             Wrap32(static_cast<int64_t>(name.Y) + name.TextY));
     }
     // The page and the speaker become the question, for the backlog line before the pick.
     if (!PageText.empty())
@@ -210,7 +212,7 @@ bool CScript::CmdSelect(bool shuffle) {
     if (StoryMode)
         SaveGame(900);
     const auto slot = static_cast<size_t>(s);
-    const int32_t result = static_cast<int32_t>(static_cast<int64_t>(ChoiceNumbers[slot]) + 1);
+    const int32_t result = Wrap32(static_cast<int64_t>(ChoiceNumbers[slot]) + 1);
     SetVariable('S' - 'A', result);
     if (State)
         ReadList.IsRead(ScriptPath, ChoiceReadIndex(State->VoiceIndex, result), true);

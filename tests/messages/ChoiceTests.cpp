@@ -224,6 +224,24 @@ TEST_F(Choices, LayoutForOneToTenChoices) {
     }
 }
 
+TEST_F(Choices, HugeWindowNumbersWrapAsScriptArithmeticDoes) {
+    // Every sum and product of the layout overflows 32 bits here; a sanitized build reports
+    // any that is not wrapped on purpose.
+    const std::string big = "2147483647";
+    std::string sel = "window_sel 1";
+    for (int i = 0; i < 10; ++i)
+        sel += " " + big;
+    sel += " sel -" + big + " " + big + "\r\n";
+    Run(sel + DefSels({"a", "bb", "ccc"}));
+    state->VoiceIndex = INT32_MAX;
+    script.StoryMode = 1;
+    Settings.SelectSelected = 1;
+    script.LayoutChoices();
+    EXPECT_EQ(script.VisibleChoices, 3);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(Object(160 + i).IsReady()) << i;
+}
+
 TEST_F(Choices, ReadChoicesAreGreyWhenTheSettingAsks) {
     Settings.SelectSelected = 1;
     Settings.MessageReadedLumi = 255; // the grey never becomes white
