@@ -472,6 +472,24 @@ TEST_F(Choices, TheQuestionAndItsSpeakerAreShownDuringTheChoice) {
     EXPECT_EQ(std::string(ChoicePrompt), Sj("どうする？"));
 }
 
+TEST_F(Choices, ASpeakerLongerThanTheNameBufferIsCut) {
+    std::string name;
+    for (int i = 0; i < 30; ++i)
+        name += Sj("あ"); // 60 bytes
+    LoadStory(std::string(kWindowSel) + "def_selmes2 x" + name + "\r\n" + DefSels({"a"}) +
+              "select2 1");
+    script.HasSpeakerName = true;
+    script.SpeakerNameSize = 2 * 20 + 2; // a name window of two rows
+    std::string seen;
+    At(100, [&] { seen = script.SpeakerName; });
+    KeyAt(150, INPUT_DOWN);
+    ClickAt(200);
+    Play();
+    // 41 bytes fit: "x" and 20 characters.
+    EXPECT_EQ(seen, "x" + name.substr(0, 40));
+    EXPECT_EQ(std::string(ChoiceSpeaker), "x" + name); // the kept text is whole
+}
+
 TEST_F(Choices, SelectSwapsOnePairAndSReportsTheDefinition) {
     // Over many seeds both orders come up, and S always names the text that was picked.
     int swapped = 0;
