@@ -287,7 +287,10 @@ void CScript::RenderMessageText(bool wholePage, uint32_t colour) {
             for (int64_t k = 0; k < pad; ++k)
                 spaces += CP932("　");
             text = CutCp932(spaces + text, kTokenSize - 1);
+            // The padded text starts at the margin like any line: the hanging-indent column
+            // shifts it as it shifted the line it continues (the one blank fewer above).
             x = margin;
+            lineStart = true;
         }
         wait = FastForward ? 0 : Settings.MessageSpeed / 8;
     }

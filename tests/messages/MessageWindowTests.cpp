@@ -138,14 +138,32 @@ TEST_F(MessageWindows, LinesOfAStatementJoinAndThePageGrows) {
 }
 
 TEST_F(MessageWindows, TextAfterABlankResumesInTheMiddleOfTheLine) {
-    // A blank after the text keeps the line open: the next text continues beside it.
-    ASSERT_TRUE(Run(kWindows + "あい ;\r\nうえ\r\n"));
-    EXPECT_EQ(Page(), Sj("あい") + Sj("うえ\n"));
-    EXPECT_EQ(PageInk(20 + 48, 10), kWhiteInk);
-    EXPECT_EQ(PageInk(20 + 72, 10), kWhiteInk);
-    EXPECT_EQ(PageInk(20, 42), 0u);
-    // The padding is in the laid-out text, not in the page.
-    EXPECT_EQ(*Object(kMessageTextObject).GetText(), Sj("　　うえ\n"));
+    // A blank after the text keeps the line open: the next text continues beside it, padded
+    // with full-width blanks in the laid-out text (not in the page).
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* padded;
+        int32_t column; // where the resumed text starts
+        int32_t wrappedColumn;
+    };
+    const Case cases[] = {
+        {"plain line", "あい", "　　うえおかきくけこ\n", 2, 0},
+        {"after an opening bracket", "「あい", "　　うえおかきくけこ\n", 3, 1},
+        {"bracket further in", "ああ「い", "　　　うえおかきくけこ\n", 4, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Run(kWindows + c.first + " ;\r\nうえおかきくけこ\r\n"));
+        EXPECT_EQ(Page(), Sj(c.first) + Sj("うえおかきくけこ\n"));
+        EXPECT_EQ(*Object(kMessageTextObject).GetText(), Sj(c.padded));
+        EXPECT_EQ(PageInk(20 + 24 * c.column, 10), kWhiteInk);
+        // The rest wraps to the next line, at the hanging indent when there is one.
+        EXPECT_EQ(PageInk(20 + 24 * c.wrappedColumn, 42), kWhiteInk);
+        if (c.wrappedColumn > 0) {
+            EXPECT_EQ(PageInk(20 + 24 * (c.wrappedColumn - 1), 42), 0u);
+        }
+    }
 }
 
 TEST_F(MessageWindows, ClsStartsANewPageAndClearsTheName) {
@@ -304,6 +322,7 @@ TEST_F(MessageWindows, WholePageRedrawStartsAtThePageCorner) {
     Object(kPageObject).GetPicture()->Fill(0, 0);
     std::strcpy(script.Token, script.PageText.data());
     script.HangingIndent = -1;
+    script.TextCursorX = 200; // where a resumed statement left it: no matter for a whole page
     script.RenderMessageText(true, 0);
     EXPECT_EQ(PageInk(20, 10), kWhiteInk);
     EXPECT_EQ(PageInk(44, 42), kWhiteInk);
@@ -457,6 +476,18 @@ TEST_F(MessageWindows, TextBuffersStayBounded) {
     EXPECT_GE(page.size(), static_cast<size_t>(CScript::kPageTextSize) - 3);
     EXPECT_EQ(all.compare(0, page.size(), page), 0);
     EXPECT_LT(std::strlen(script.GetPageText()), kPageTextCopySize);
+
+    // One statement of many lines is cut to the token on a character boundary.
+    std::string lines;
+    for (int i = 0; i < 120; ++i)
+        lines += "あいうえお\r\n";
+    ASSERT_TRUE(Run("cls\r\n" + lines));
+    EXPECT_EQ(Page().size(), 93u * 11u); // whole lines up to the token size, the rest dropped
+    EXPECT_EQ(Page().substr(0, 11), Sj("あいうえお\n"));
+    // A lead byte at the very end of the script is no character.
+    ASSERT_TRUE(StageTest::Run("cls\r\n" + Sj("あ") + "\x82"));
+    EXPECT_EQ(Page(), Sj("あ") + "\x82\n");
+    EXPECT_EQ(PageInk(20, 10), kWhiteInk);
 
     // The speaker name is cut to window 2's rows * 20 + 2 bytes.
     ASSERT_TRUE(Run("cls\r\nwindow 2 10 -40 200 24 6 4 8 1 NULL 0 0\r\nmsg2 "
