@@ -1,5 +1,6 @@
 // The device and the ten channels on the fake sound system: what the mixer plays, fades and
 // ramps tick by tick in virtual time, streaming, and the frame tick's steps.
+#include "platform/Text.h"
 #include "settings/Settings.h"
 #include "sound/CVorbis.h"
 #include "sound/SoundErrors.h"
@@ -139,6 +140,19 @@ TEST_F(Channels, LoadsOfTheSameNameKeepTheSoundAndLongNamesAreNeverKept) {
     Ch(1).Stop();
     Ch(1).GetBuffer()->GetPosition(&position);
     EXPECT_EQ(position, 0u);
+
+    // Letter case is folded only in single-byte characters: the second byte of a two-byte
+    // character may look like a letter, and two such names are different files.
+    const std::string first = "\x83\x41", second = "\x83\x61";
+    ASSERT_EQ(testing_support::Sj("ア"), first);
+    folder.Write("wav/" + platform::Cp932ToUtf8(first) + ".wav", PcmWave({3, 3}, 2, 44100, false));
+    folder.Write("wav/" + platform::Cp932ToUtf8(second) + ".wav", PcmWave({4, 4}, 2, 44100, false));
+    ASSERT_TRUE(Ch(5).LoadStatic(("wav\\" + first + ".wav").c_str()));
+    ASSERT_TRUE(Ch(5).LoadStatic(("wav\\" + second + ".wav").c_str()));
+    Ch(5).SetLevel(255, 1);
+    Ch(5).Play(0);
+    EXPECT_EQ(Render(1)[0], 4);
+    Ch(5).Release();
 
     // 32 bytes and more: never stored, so each load reads the file again.
     const std::string longName =
