@@ -4,17 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr const char* kTag = "MMSystem";
-
-bool Fail(int32_t site, uint32_t code) {
-    ShowMMSystemError(kTag, site, code);
-    return false;
-}
-
-} // namespace
-
 bool CACM::Open(const char* name) {
     Close();
     wave_ = std::make_unique<CWave>();
@@ -37,7 +26,7 @@ bool CACM::OpenImage(std::vector<uint8_t> image) {
 
 bool CACM::GetFormat(platform::PcmFormat& pcm) {
     if (!wave_)
-        return Fail(118, mm_result::kFailed);
+        return FailWithMMSystemError(118, mm_result::kFailed);
     uint8_t head[18];
     if (!wave_->ReadFormat(head, 16))
         return false;
@@ -45,10 +34,10 @@ bool CACM::GetFormat(platform::PcmFormat& pcm) {
     const WaveFormatFields fields = ParseFormatRecord(sourceFormat_);
     const uint64_t size = uint64_t{fields.channels} * wave_->GetFactCount() * 2;
     if (size > kMaxPcmBytes)
-        return Fail(132, mm_result::kFailed);
+        return FailWithMMSystemError(132, mm_result::kFailed);
     pcmSize_ = static_cast<uint32_t>(size);
     if (!SuggestPcmFormat(sourceFormat_, pcmFormat_))
-        return Fail(140, mm_result::kNotPossible);
+        return FailWithMMSystemError(140, mm_result::kNotPossible);
     formatKnown_ = true;
     pcm = pcmFormat_;
     return true;
@@ -57,12 +46,12 @@ bool CACM::GetFormat(platform::PcmFormat& pcm) {
 bool CACM::ConvertAll(uint32_t& produced) {
     produced = 0;
     if (!wave_ || !formatKnown_)
-        return Fail(165, mm_result::kFailed);
+        return FailWithMMSystemError(165, mm_result::kFailed);
     if (!ReadData())
         return false;
     auto decoder = OpenWaveDecoder(sourceFormat_, data_, pcmFormat_);
     if (!decoder)
-        return Fail(180, mm_result::kNotPossible);
+        return FailWithMMSystemError(180, mm_result::kNotPossible);
     // The decoded length is what the decoder gives, grown as it goes and capped.
     output_.clear();
     size_t used = 0;
@@ -79,7 +68,7 @@ bool CACM::ConvertAll(uint32_t& produced) {
         used += n;
     }
     if (decoder->Failed())
-        return Fail(206, mm_result::kNotPossible);
+        return FailWithMMSystemError(206, mm_result::kNotPossible);
     output_.resize(used);
     produced_ = static_cast<uint32_t>(used);
     produced = produced_;
@@ -101,7 +90,7 @@ bool CACM::CopyOut(platform::SoundBuffer& dest, uint32_t n) {
 
 bool CACM::ReadData() {
     if (!wave_)
-        return Fail(287, mm_result::kFailed);
+        return FailWithMMSystemError(287, mm_result::kFailed);
     uint32_t size = 0;
     if (!wave_->FindData(size))
         return false;
@@ -114,9 +103,9 @@ bool CACM::ReadData() {
 
 bool CACM::PrepareStream(uint32_t outputChunkSize) {
     if (!formatKnown_ || !dataRead_)
-        return Fail(318, mm_result::kFailed);
+        return FailWithMMSystemError(318, mm_result::kFailed);
     if (outputChunkSize < pcmFormat_.BlockAlign() || outputChunkSize > kMaxPcmBytes)
-        return Fail(360, mm_result::kFailed);
+        return FailWithMMSystemError(360, mm_result::kFailed);
     chunkSize_ = outputChunkSize - outputChunkSize % pcmFormat_.BlockAlign();
     output_.assign(chunkSize_, 0);
     return true;
@@ -125,21 +114,21 @@ bool CACM::PrepareStream(uint32_t outputChunkSize) {
 bool CACM::OpenStream() {
     stream_.reset();
     if (!dataRead_ || chunkSize_ == 0)
-        return Fail(394, mm_result::kFailed);
+        return FailWithMMSystemError(394, mm_result::kFailed);
     stream_ = OpenWaveDecoder(sourceFormat_, data_, pcmFormat_);
     if (!stream_)
-        return Fail(394, mm_result::kNotPossible);
+        return FailWithMMSystemError(394, mm_result::kNotPossible);
     return true;
 }
 
 bool CACM::DecodeNext(platform::SoundBuffer* dest, uint32_t offset, uint32_t& produced) {
     produced = 0;
     if (!stream_)
-        return Fail(431, 514); // not prepared
+        return FailWithMMSystemError(431, 514); // not prepared
     std::fill(output_.begin(), output_.end(), 0);
     const size_t n = stream_->Decode(output_.data(), output_.size());
     if (stream_->Failed())
-        return Fail(431, mm_result::kNotPossible);
+        return FailWithMMSystemError(431, mm_result::kNotPossible);
     if (dest) {
         const uint32_t limit = std::min(pcmSize_, dest->Size());
         if (offset < limit) {

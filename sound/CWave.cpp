@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kTag = "MMSystem";
-
 constexpr uint32_t FourCc(const char (&text)[5]) {
     return static_cast<uint8_t>(text[0]) | static_cast<uint8_t>(text[1]) << 8 |
            static_cast<uint8_t>(text[2]) << 16 | static_cast<uint32_t>(text[3]) << 24;
@@ -18,11 +16,6 @@ constexpr uint32_t FourCc(const char (&text)[5]) {
 
 uint32_t Le32(const std::vector<uint8_t>& v, size_t at) {
     return v[at] | v[at + 1] << 8 | v[at + 2] << 16 | static_cast<uint32_t>(v[at + 3]) << 24;
-}
-
-bool Fail(int32_t site, uint32_t code) {
-    ShowMMSystemError(kTag, site, code);
-    return false;
 }
 
 } // namespace
@@ -34,18 +27,18 @@ bool CWave::Open(const char* name) {
     if (name && file.Open(name, CFile::ACCESS_READ)) {
         const uint32_t size = file.GetSize();
         if (size > kMaxFileBytes)
-            return Fail(92, mm_result::kFailed);
+            return FailWithMMSystemError(92, mm_result::kFailed);
         image.resize(size);
         if (file.Read(image.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size))
-            return Fail(92, mm_result::kCannotRead);
+            return FailWithMMSystemError(92, mm_result::kCannotRead);
     } else {
         CArcFile* archive = EngineObjects.SoundArchive;
         if (!name || !archive || !archive->Find(name))
             return false; // found nowhere: no box, the caller goes on without the sound
         if (archive->GetSize() > kMaxFileBytes)
-            return Fail(107, mm_result::kFailed);
+            return FailWithMMSystemError(107, mm_result::kFailed);
         if (!archive->ReadEntry(name, image))
-            return Fail(107, mm_result::kCannotRead);
+            return FailWithMMSystemError(107, mm_result::kCannotRead);
     }
     return OpenImage(std::move(image));
 }
@@ -53,7 +46,7 @@ bool CWave::Open(const char* name) {
 bool CWave::OpenImage(std::vector<uint8_t> image) {
     Close();
     if (image.size() > kMaxFileBytes)
-        return Fail(127, mm_result::kFailed);
+        return FailWithMMSystemError(127, mm_result::kFailed);
     image_ = std::move(image);
     if (!ParseImage()) {
         Close();
@@ -65,18 +58,18 @@ bool CWave::OpenImage(std::vector<uint8_t> image) {
 
 bool CWave::ParseImage() {
     if (image_.size() < 12)
-        return Fail(131, mm_result::kChunkNotFound);
+        return FailWithMMSystemError(131, mm_result::kChunkNotFound);
     if (Le32(image_, 0) != FourCc("RIFF") || Le32(image_, 8) != FourCc("WAVE"))
-        return Fail(138, mm_result::kFailed);
+        return FailWithMMSystemError(138, mm_result::kFailed);
     const uint64_t riffEnd = 8 + uint64_t{Le32(image_, 4)};
     if (riffEnd < 12 || riffEnd > image_.size())
-        return Fail(131, mm_result::kInvalidFile);
+        return FailWithMMSystemError(131, mm_result::kInvalidFile);
     uint64_t at = 12;
     while (at + 8 <= riffEnd) {
         const uint32_t size = Le32(image_, static_cast<size_t>(at) + 4);
         const uint64_t body = at + 8;
         if (size > riffEnd - body)
-            return Fail(131, mm_result::kInvalidFile);
+            return FailWithMMSystemError(131, mm_result::kInvalidFile);
         chunks_.push_back(
             {Le32(image_, static_cast<size_t>(at)), static_cast<uint32_t>(body), size});
         at = body + size + (size & 1); // chunks are padded to an even length
@@ -106,34 +99,34 @@ const CWave::Chunk* CWave::FindChunk(uint32_t id, size_t from, size_t* index) co
 
 bool CWave::ReadFormat(uint8_t* dest, uint32_t n) {
     if (!open_)
-        return Fail(162, mm_result::kChunkNotFound);
+        return FailWithMMSystemError(162, mm_result::kChunkNotFound);
     if (format_.empty()) {
         size_t index = 0;
         const Chunk* fmt = FindChunk(FourCc("fmt "), 0, &index);
         if (!fmt)
-            return Fail(162, mm_result::kChunkNotFound);
+            return FailWithMMSystemError(162, mm_result::kChunkNotFound);
         if (fmt->size < 16)
-            return Fail(167, mm_result::kFailed);
+            return FailWithMMSystemError(167, mm_result::kFailed);
         const uint32_t head = fmt->size < 18 ? 16 : 18;
         std::vector<uint8_t> record(18, 0);
         std::memcpy(record.data(), image_.data() + fmt->body, head);
         const uint32_t extra = head == 18 ? (record[16] | record[17] << 8) : 0;
         if (extra > fmt->size - head)
-            return Fail(195, mm_result::kCannotRead);
+            return FailWithMMSystemError(195, mm_result::kCannotRead);
         record.insert(record.end(), image_.begin() + fmt->body + 18,
                       image_.begin() + fmt->body + 18 + extra);
         // The fact chunk is looked for after the format chunk only.
         uint32_t count = 0;
         if (const Chunk* fact = FindChunk(FourCc("fact"), index + 1, nullptr)) {
             if (fact->size != 4)
-                return Fail(211, mm_result::kFailed);
+                return FailWithMMSystemError(211, mm_result::kFailed);
             count = Le32(image_, fact->body);
         }
         format_ = std::move(record);
         factCount_ = count;
     }
     if (n > format_.size())
-        return Fail(176, mm_result::kCannotRead);
+        return FailWithMMSystemError(176, mm_result::kCannotRead);
     if (n > 0)
         std::memcpy(dest, format_.data(), n);
     return true;
@@ -142,10 +135,10 @@ bool CWave::ReadFormat(uint8_t* dest, uint32_t n) {
 bool CWave::FindData(uint32_t& size) {
     size = 0;
     if (!open_)
-        return Fail(253, mm_result::kFailed);
+        return FailWithMMSystemError(253, mm_result::kFailed);
     const Chunk* data = FindChunk(FourCc("data"), 0, nullptr);
     if (!data)
-        return Fail(259, mm_result::kChunkNotFound);
+        return FailWithMMSystemError(259, mm_result::kChunkNotFound);
     readAt_ = data->body;
     readEnd_ = data->body + data->size;
     size = data->size;
@@ -154,7 +147,7 @@ bool CWave::FindData(uint32_t& size) {
 
 bool CWave::Read(uint8_t* dest, uint32_t n) {
     if (n > readEnd_ - readAt_)
-        return Fail(292, mm_result::kCannotRead);
+        return FailWithMMSystemError(292, mm_result::kCannotRead);
     if (n > 0)
         std::memcpy(dest, image_.data() + readAt_, n);
     readAt_ += n;

@@ -106,6 +106,11 @@ void ShowMMSystemError(const char* tag, int32_t site, uint32_t code) {
     Show(FormatSoundError(tag, site, MMSystemErrorName(code), code), "MMSystem Error", false);
 }
 
+bool FailWithMMSystemError(int32_t site, uint32_t code) {
+    ShowMMSystemError("MMSystem", site, code);
+    return false;
+}
+
 void ShowDirectSoundError(bool ownedByMainWindow, const char* tag, int32_t site, uint32_t code) {
     Show(FormatSoundError(tag, site, DirectSoundErrorName(code), code), "DirectSound Error",
          ownedByMainWindow);

@@ -24,5 +24,7 @@ std::string FormatSoundError(const char* tag, int32_t site, const std::string& n
 
 // These boxes have no owner window.
 void ShowMMSystemError(const char* tag, int32_t site, uint32_t code);
+// The box of a failure in the decoding (tag "MMSystem"); always false, for the caller's return.
+bool FailWithMMSystemError(int32_t site, uint32_t code);
 // Owned by the main window when ownedByMainWindow is set (the device's or channel's owner).
 void ShowDirectSoundError(bool ownedByMainWindow, const char* tag, int32_t site, uint32_t code);
