@@ -98,6 +98,26 @@ void AppendBounded(std::vector<char>& buffer, const std::string& text) {
     buffer[used + fit.size()] = 0;
 }
 
+// A text grid of the windows: cells of fontSize pixels, lines 32 apart, the entered names.
+MessageLayoutParams GridParams(int32_t x, int32_t y, int32_t columns, int32_t rows,
+                               int32_t fontSize, bool messageMode) {
+    MessageLayoutParams params;
+    params.X = x;
+    params.Y = y;
+    params.Columns = columns;
+    params.Rows = rows;
+    params.FontSize = fontSize;
+    params.LineHeight = kLineHeight;
+    params.MessageMode = messageMode;
+    params.GivenName = Settings.UserName;
+    params.FamilyName = Settings.UserFamily;
+    return params;
+}
+
+GlyphStyle TextStyle(uint32_t colour) {
+    return MakeGlyphStyle(colour, Settings.MessageReadedLumi, Settings.MessageReadedLumi2);
+}
+
 void EmptyPage(std::vector<char>& page) {
     std::fill(page.begin(), page.end(), 0);
 }
@@ -170,18 +190,10 @@ void CScript::DrawNameWindow(bool show, uint32_t colour) {
     const std::string name = CutCp932(SpeakerName, kSpeakerShown);
     text->SetMessageText(name.c_str(), MainFormSystemFont(), colour, kCell, kLineHeight, w.Columns,
                          w.Rows, 0);
-    MessageLayoutParams params;
-    params.Columns = w.Columns;
-    params.Rows = w.Rows;
-    params.FontSize = kCell;
-    params.LineHeight = kLineHeight;
-    params.MessageMode = false;
-    params.GivenName = Settings.UserName;
-    params.FamilyName = Settings.UserFamily;
     MessageLayoutEnd end;
-    LayoutMessageInto(
-        box->GetPicture(), *text->GetText(), params, MainFormSystemFont(),
-        MakeGlyphStyle(colour, Settings.MessageReadedLumi, Settings.MessageReadedLumi2), {}, end);
+    LayoutMessageInto(box->GetPicture(), *text->GetText(),
+                      GridParams(0, 0, w.Columns, w.Rows, kCell, false), MainFormSystemFont(),
+                      TextStyle(colour), {}, end);
     text->Clear();
 
     int64_t x = int64_t{cur.X} + w.X + w.TextX;
@@ -302,23 +314,13 @@ void CScript::RenderMessageText(bool wholePage, uint32_t colour) {
     object->SetMessageText(text.c_str(), font, colour, cell, kLineHeight, cur.Columns, cur.Rows, 1);
     object->SetPosition(x, y);
     object->SetVisible(0);
-    MessageLayoutParams params;
-    params.X = x;
-    params.Y = y;
-    params.Columns = cur.Columns;
-    params.Rows = cur.Rows;
-    params.FontSize = cell;
-    params.LineHeight = kLineHeight;
-    params.MessageMode = true;
+    MessageLayoutParams params = GridParams(x, y, cur.Columns, cur.Rows, cell, true);
     params.Wait = wait;
     params.Indent = HangingIndent;
     params.LineStart = lineStart;
-    params.GivenName = Settings.UserName;
-    params.FamilyName = Settings.UserFamily;
     MessageLayoutEnd end;
     if (LayoutMessageInto(
-            page->GetPicture(), *object->GetText(), params, font,
-            MakeGlyphStyle(colour, Settings.MessageReadedLumi, Settings.MessageReadedLumi2),
+            page->GetPicture(), *object->GetText(), params, font, TextStyle(colour),
             [this](int32_t& frames) { WaitGlyphFrames(frames); }, end)) {
         object->SetTextEnd(end.X, end.Y);
         object->SetHangingIndent(end.Indent);

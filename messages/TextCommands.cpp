@@ -268,7 +268,8 @@ bool CScript::CmdMsg2() {
     char name[kArgSize];
     ReadArgument(*this, name);
     if (!HasSpeakerName) {
-        const int64_t rows = std::max<int32_t>(StageState().WindowDefs[1].Rows, 0);
+        const int32_t savedRows = StageState().WindowDefs[1].Rows; // a packed field: copied
+        const int64_t rows = std::max<int32_t>(savedRows, 0);
         SpeakerNameSize = static_cast<size_t>(std::min<int64_t>(rows, kMaxWindowCells) * 20 + 2);
         SpeakerName.clear();
         HasSpeakerName = true;

@@ -10,6 +10,12 @@
 #include <cstring>
 #include <string>
 
+// The font-size command makes a real font; fontconfig loses a few bytes while it parses its
+// configuration files, nothing of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using testing_support::Sj;
@@ -294,7 +300,7 @@ TEST_F(MessageWindows, AdventureAndNovelLayouts) {
     // Novel: window 3 becomes current, the window picture goes, the text starts at its corner.
     ASSERT_TRUE(Run("novel_on\r\ncls\r\nあ\r\n"));
     EXPECT_EQ(+state->Flags[NovelMode], 1);
-    EXPECT_EQ(state->CurrentWindow.Rows, 12);
+    EXPECT_EQ(+state->CurrentWindow.Rows, 12);
     EXPECT_EQ(picture.IsVisible(), 0);
     EXPECT_EQ(Object(kPageObject).GetHeight(), 600);
     EXPECT_EQ(Object(kPageObject).GetY(), 0);
@@ -303,16 +309,16 @@ TEST_F(MessageWindows, AdventureAndNovelLayouts) {
     // Defining window 0 in novel mode makes it current and leaves the mode on.
     ASSERT_TRUE(Run(windows));
     EXPECT_EQ(+state->Flags[NovelMode], 1);
-    EXPECT_EQ(state->CurrentWindow.Rows, 4);
+    EXPECT_EQ(+state->CurrentWindow.Rows, 4);
     ASSERT_TRUE(Run("novel_off\r\n"));
     EXPECT_EQ(picture.IsVisible(), 1);
 
     // window0_set 1 takes the novel geometry without the novel layout.
     ASSERT_TRUE(Run("window0_set 1\r\n"));
     EXPECT_EQ(+state->Flags[NovelMode], 0);
-    EXPECT_EQ(state->CurrentWindow.Rows, 12);
+    EXPECT_EQ(+state->CurrentWindow.Rows, 12);
     ASSERT_TRUE(Run("window0_set 0\r\n"));
-    EXPECT_EQ(state->CurrentWindow.Rows, 4);
+    EXPECT_EQ(+state->CurrentWindow.Rows, 4);
 }
 
 TEST_F(MessageWindows, WholePageRedrawStartsAtThePageCorner) {
