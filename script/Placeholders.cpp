@@ -39,16 +39,20 @@ void CScript::ShowRunModeInMenu() {}
 // The check marks of the two automatic-choice menu items (shell/, developer menu).
 void CScript::ShowAutoSelectChoicesOff() {}
 
-// A record's checksum, then its whole image as the named file. No error is reported.
-static void WriteRecordFile(tagSAVE_DATA& record, const char* name) {
+// A record's checksum, then its whole image as the named file. No error is reported; a write
+// that fails keeps the old file and gives false.
+static bool WriteRecordFile(tagSAVE_DATA& record, const char* name) {
     record.Checksum = ComputeChecksum(record);
     CFile file;
-    if (file.Open(name, CFile::ACCESS_WRITE)) {
-        const auto size = static_cast<int32_t>(sizeof record);
-        if (file.Write(&record, size) != size)
-            file.Discard();
+    if (!file.Open(name, CFile::ACCESS_WRITE))
+        return false;
+    const auto size = static_cast<int32_t>(sizeof record);
+    if (file.Write(&record, size) != size) {
+        file.Discard();
         file.Close();
+        return false;
     }
+    return file.Close();
 }
 
 // The system save (saves/, with the save files), needed already by the picture flags: the
@@ -66,8 +70,7 @@ int32_t CScript::CmdFlagUpdate(bool advance) {
 bool CScript::SaveGame(int32_t n) {
     char name[32];
     std::snprintf(name, sizeof name, "Save%03d.dat", n);
-    WriteRecordFile(State ? *State : SaveData, name);
-    return true;
+    return WriteRecordFile(State ? *State : SaveData, name);
 }
 
 // The backlog screen (messages/, backlog browsing): nothing to browse yet.
