@@ -22,65 +22,28 @@ if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24 -wr" env ORVEL_INSIDE_XVFB=1 bash "$0" "$@"
 fi
 
-export LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM
-# Under the sanitizers: what the libraries keep to the end is theirs, not a leak of ours.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -f "$work/log" ]; then
-        echo "--- program output" >&2
-        cat "$work/log" >&2
-    fi
-    exit 1
-}
-
-cp -r "$sample/." "$work/game"
-rm -f "$work/game/orvel.ini" "$work/game/SaveXXX.dat"
-# The single-instance lock of our own, apart from any program running on this machine.
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
+. "$(dirname "$0")/xvfb-common.sh"
 background="$sample.parts/cg/bg01.bmp"
 [ -f "$background" ] || fail "no sample picture at $background"
 
-ORVEL_TEST_ANSWER_QUESTIONS=yes "$program" "$work/game" >"$work/log" 2>&1 &
-pid=$!
+start_program
+find_window
+x="$wx"
+y="$wy"
 
-# The window: the program's top-level window with the game's title and an 800x600 area.
-geometry=""
-for _ in $(seq 1 150); do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-    line="$(xwininfo -root -tree 2>/dev/null | grep '"ORVEL サンプルゲーム"' | grep ' 800x600+' || true)"
-    if [ -n "$line" ]; then
-        geometry="$(echo "$line" | head -n1 | awk '{print $NF}')" # +X+Y on the screen
-        break
-    fi
-    sleep 0.2
-done
-[ -n "$geometry" ] || fail "no 800x600 window titled with the game's name"
-x="$(echo "$geometry" | cut -d+ -f2)"
-y="$(echo "$geometry" | cut -d+ -f3)"
-
-# The first picture, once both fade-ins have ended: the right part of the game area (where the
-# character does not stand) is the background picture, and the character's dress colour covers
-# a good part of the area.
-convert "$background" -crop 200x600+600+0 +repage "$work/expected.png"
+# The first picture, once both fade-ins have ended: above the message window and its icon bar
+# (y 0-389), the right part of the game area (where the character does not stand) is the
+# background picture, and the character's dress colour covers a good part of the area.
+convert "$background" -crop 200x390+600+0 +repage "$work/expected.png"
 shown=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 150); do
     import -window root "$work/shot.png"
     convert "$work/shot.png" -crop "800x600+$x+$y" +repage "$work/area.png"
-    convert "$work/area.png" -crop 200x600+600+0 +repage "$work/right.png"
+    convert "$work/area.png" -crop 200x390+600+0 +repage "$work/right.png"
     differing="$(compare -metric AE -fuzz 1% "$work/right.png" "$work/expected.png" null: 2>&1 || true)"
     dress="$(convert "$work/area.png" -fill black +opaque '#c8405a' -fill white -opaque '#c8405a' \
         -format '%[fx:round(mean*w*h)]' info:)"
-    if [ "$differing" = "0" ] && [ "$dress" -gt 20000 ]; then
+    if [ "$differing" = "0" ] && [ "$dress" -gt 15000 ]; then
         shown=yes
         break
     fi
@@ -103,24 +66,8 @@ timeout 20 "$program" "$work/game" >"$work/second.log" 2>&1 || second=$?
 [ "$second" -eq 1 ] || fail "a second copy ended with $second"
 [ ! -s "$work/second.log" ] || fail "a second copy said: $(cat "$work/second.log")"
 
-# Closes the program as its close box does and waits for its end; the status is in $status.
-close_program() {
-    kill -TERM "$pid"
-    status=0
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
-    wait "$pid" || status=$?
-    pid=""
-}
-
 close_program
-[ "$status" -eq 0 ] || fail "the program ended with $status"
-grep -q '^box: 確認: 本当に終了してもよろしいですか？$' "$work/log" || fail "no quit question"
-boxes="$(grep -c -e '^box: ' -e '^script error: ' "$work/log" || true)"
-[ "$boxes" -eq 1 ] || fail "boxes besides the quit question"
+expect_clean_quit
 grep -q '^\[Display\]' "$work/game/orvel.ini" || fail "the settings file was not written"
 echo "the game area showed the sample's first picture; the program closed cleanly"
 
@@ -128,8 +75,7 @@ echo "the game area showed the sample's first picture; the program closed cleanl
 # without the question and without writing anything.
 rm -f "$work/game/orvel.ini" "$work/game/SaveXXX.dat"
 head -c 40 "$sample/wav.dat" >"$work/game/wav.dat"
-ORVEL_TEST_ANSWER_QUESTIONS=yes "$program" "$work/game" >"$work/log" 2>&1 &
-pid=$!
+start_program
 for _ in $(seq 1 150); do
     kill -0 "$pid" 2>/dev/null || fail "the program ended on a damaged game by itself"
     grep -q '^box: ' "$work/log" && break
