@@ -202,8 +202,14 @@ bool CDIB::Present(bool, bool wait, bool noUpdate) {
         Compose();
     }
 
-    if (!noUpdate && window_)
-        window_->Present(
-            {backBuffer_->GetBits(0), kWidth, kHeight, kPitchBytes, offsetX_, offsetY_}, true);
+    if (!noUpdate)
+        ShowLastFrame();
     return true;
+}
+
+bool CDIB::ShowLastFrame() {
+    if (!IsValid() || !window_)
+        return false;
+    return window_->Present(
+        {backBuffer_->GetBits(0), kWidth, kHeight, kPitchBytes, offsetX_, offsetY_}, true);
 }

@@ -73,6 +73,9 @@ public:
     // stepped, the scene composed and, unless noUpdate, shown in the window before returning.
     // False only when there is no back buffer.
     bool Present(bool unused, bool wait, bool noUpdate);
+    // The frame last composed, shown again shifted by the shake offsets held now; nothing is
+    // composed and no object steps. False without a back buffer or a window.
+    bool ShowLastFrame();
 
     // The pacing of a DrawWait value: 0 step by click, 1 66 ms, 2 33 ms, 3 16 ms, 4 no wait,
     // anything else 16 ms.

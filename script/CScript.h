@@ -345,6 +345,29 @@ public:
     int32_t CmdMacro();
     int32_t CmdEnding();
 
+    // --- screen effects and layer extras (stage/ScreenEffects.cpp, stage/LayerExtras.cpp) ---
+    // The display's shake offsets, the last frame shown again shifted by them (nothing new is
+    // composed, so no object steps), then about a frame's pause.
+    int32_t SetShakeOffset(int32_t x, int32_t y);
+    int32_t CmdMono();
+    int32_t CmdMask();
+    int32_t CmdShake();
+    int32_t CmdShake2();
+    int32_t CmdShake3();
+    // timed false: flash with a colour (a fill until turned off); timed true: `whiteFlashes`
+    // white flashes with pauses between them.
+    int32_t CmdFlash(bool timed, int32_t whiteFlashes);
+    // 0 when the program ended during the effect.
+    int32_t CmdMosaic();
+    int32_t CmdSetEffect();
+    int32_t CmdRain();
+    int32_t CmdGetD3dMode();
+    int32_t CmdExtra();
+    int32_t CmdCapture(bool on);
+    int32_t CmdBackLoad();
+    int32_t CmdBackDisp();
+    int32_t CmdHighContrast();
+
     // --- saves and screenshots (saves/) ---
     // The picture shown in the main window's game area, written to the engine path as an
     // 800 x 600 24-bit BMP; false when there is no window or the file was not written.

@@ -199,25 +199,25 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"all_wait", Pending, N},               // CmdAllWait(0)
 
     // Screen effects and layer extras (stage/)
-    {"mono", Pending, DH},                  // CmdMono()
-    {"mosaic", Pending, DH},                // CmdMosaic()
-    {"mask", Pending, N},                   // CmdMask()
-    {"shake", Pending, D},                  // CmdShake()
-    {"shake2", Pending, D},                 // CmdShake2()
-    {"shake3", Pending, D},                 // CmdShake3()
-    {"flash", Pending, N},                  // CmdFlash(0, 0)
-    {"flash1", Pending, N},                 // CmdFlash(1, 1)
-    {"flash2", Pending, N},                 // CmdFlash(1, 2)
-    {"flash3", Pending, N},                 // CmdFlash(1, 3)
-    {"set_effect", Pending, N},             // CmdSetEffect()
-    {"rain", Pending, N},                   // CmdRain()
-    {"get_d3d_mode", Pending, N},           // CmdGetD3dMode()
-    {"extra", Pending, N},                  // CmdExtra()
-    {"capture_start", Pending, N},          // CmdCapture(1)
-    {"capture_end", Pending, N},            // CmdCapture(0)
-    {"back_load", Pending, N},              // CmdBackLoad()
-    {"back_disp", Pending, N},              // CmdBackDisp()
-    {"high_contrast", Pending, N},          // CmdHighContrast()
+    {"mono", [](CScript& s) { return s.CmdMono() != 0; }, DH},
+    {"mosaic", [](CScript& s) { return s.CmdMosaic() != 0; }, DH},
+    {"mask", [](CScript& s) { return s.CmdMask() != 0; }, N},
+    {"shake", [](CScript& s) { return s.CmdShake() != 0; }, D},
+    {"shake2", [](CScript& s) { return s.CmdShake2() != 0; }, D},
+    {"shake3", [](CScript& s) { return s.CmdShake3() != 0; }, D},
+    {"flash", [](CScript& s) { return s.CmdFlash(false, 0) != 0; }, N},
+    {"flash1", [](CScript& s) { return s.CmdFlash(true, 1) != 0; }, N},
+    {"flash2", [](CScript& s) { return s.CmdFlash(true, 2) != 0; }, N},
+    {"flash3", [](CScript& s) { return s.CmdFlash(true, 3) != 0; }, N},
+    {"set_effect", [](CScript& s) { return s.CmdSetEffect() != 0; }, N},
+    {"rain", [](CScript& s) { return s.CmdRain() != 0; }, N},
+    {"get_d3d_mode", [](CScript& s) { return s.CmdGetD3dMode() != 0; }, N},
+    {"extra", [](CScript& s) { return s.CmdExtra() != 0; }, N},
+    {"capture_start", [](CScript& s) { return s.CmdCapture(true) != 0; }, N},
+    {"capture_end", [](CScript& s) { return s.CmdCapture(false) != 0; }, N},
+    {"back_load", [](CScript& s) { return s.CmdBackLoad() != 0; }, N},
+    {"back_disp", [](CScript& s) { return s.CmdBackDisp() != 0; }, N},
+    {"high_contrast", [](CScript& s) { return s.CmdHighContrast() != 0; }, N},
 
     // Rule-image effects, whole-screen fades and scene capture (stage/)
     {"fade_all_out", Pending, DH | MARK_ADVANCED},   // CmdFadeAll(0)

@@ -13,6 +13,11 @@
 #include <string>
 #include <vector>
 
+// fontconfig loses a few bytes while it parses its configuration files; nothing of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using platform::Key;
