@@ -208,7 +208,8 @@ bool CDIB::Present(bool, bool wait, bool noUpdate) {
 }
 
 bool CDIB::ShowLastFrame() {
-    if (!IsValid() || !window_)
+    // While the display mode changes, nothing reaches the window.
+    if (!IsValid() || !window_ || suspended_)
         return false;
     return window_->Present(
         {backBuffer_->GetBits(0), kWidth, kHeight, kPitchBytes, offsetX_, offsetY_}, true);

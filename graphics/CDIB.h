@@ -74,7 +74,8 @@ public:
     // False only when there is no back buffer.
     bool Present(bool unused, bool wait, bool noUpdate);
     // The frame last composed, shown again shifted by the shake offsets held now; nothing is
-    // composed and no object steps. False without a back buffer or a window.
+    // composed and no object steps. False without a back buffer or a window, or while
+    // suspended.
     bool ShowLastFrame();
 
     // The pacing of a DrawWait value: 0 step by click, 1 66 ms, 2 33 ms, 3 16 ms, 4 no wait,

@@ -165,6 +165,14 @@ TEST_F(Effects, ShakeShowsTheLastFrameShiftedWithoutComposingANewOne) {
     // Shifted down by 16 at the second step: the rows uncovered at the top are black.
     EXPECT_EQ(Hex(topShown[1]), Hex(0xFF000000));
     EXPECT_EQ(Object(12).GetY(), 300);
+
+    // While the display mode changes, a shake shows nothing but still ends at rest.
+    display.SetSuspended(1);
+    const uint32_t presented = window->PresentCount();
+    ASSERT_TRUE(Run("shake3 3 1 5 5"));
+    EXPECT_EQ(window->PresentCount(), presented);
+    EXPECT_EQ(display.GetOffsetX(), 0);
+    EXPECT_EQ(display.GetOffsetY(), 0);
     EngineObjects.Display = nullptr;
     display.Release();
 }
