@@ -368,6 +368,33 @@ public:
     int32_t CmdBackDisp();
     int32_t CmdHighContrast();
 
+    // --- line voices (messages/LineVoices.cpp) ---
+    // The voices of a line: the given list, else the log entry's names (fromLog) or the state's
+    // VoiceName; nothing in skip mode, with Ctrl held or with the voices off. force plays a log
+    // entry's voices also with Settings.LogVoice off.
+    bool PlayLineVoices(bool fromLog, int32_t logIndex, bool force, const char* list);
+    // Loads the names of a ':'-separated list into voice channels 5 + count on, each at its
+    // character's level; count grows by the voices loaded. Silent or missing voices take no
+    // channel.
+    void LoadLineVoices(const char* list, int32_t& count);
+
+    // --- sound and media commands (stage/SoundCommands.cpp) ---
+    // Each starts at its word and gives 1 to go on, 0 where the run ends (a bad mode word or
+    // restart-point number). type 0 reads no name, 1 the name, 2 the name and the mode word.
+    int32_t CmdBgm(int32_t type, const char* fixedMode, bool restartPoint);
+    int32_t CmdBgmLoopSet();
+    int32_t CmdSe(int32_t type, const char* fixedMode, int32_t channel, bool waitAfter);
+    // Waits while the channel plays; clickEnds: a click ends it and sets C = 1.
+    int32_t CmdSoundWait(int32_t channel, bool clickEnds, bool keywordConsumed);
+    int32_t CmdVo(bool registerVoice, int32_t ignored, bool pan, bool panToValue);
+    int32_t CmdPanWait();
+    int32_t CmdVoSel();
+    int32_t CmdMovie();
+    int32_t PlayMovie(const char* name);
+    int32_t CmdMidi();
+    // Stores a channel's sound in the state and starts it again (loads and the backlog).
+    void RestartSoundChannel(int32_t channel, const char* name, bool loop);
+
     // --- saves and screenshots (saves/) ---
     // The picture shown in the main window's game area, written to the engine path as an
     // 800 x 600 24-bit BMP; false when there is no window or the file was not written.
@@ -379,9 +406,6 @@ public:
     void ShowDeveloperCaption(const char* caption);
     bool EndFastForward();
     void UpdateSaveMenu(bool on);
-    // The voices of a line: the log entry's names (fromLog) or the state's VoiceName, or the
-    // given list; force plays them even where the settings would not.
-    bool PlayLineVoices(bool fromLog, int32_t logIndex, bool force, const char* list);
     void ShowRunModeInMenu();
     void ShowAutoSelectChoicesOff();
     // Writes the state as save number n (saves/); true also when nothing was written.
@@ -453,4 +477,6 @@ private:
     bool EndOfScript();
     bool ChainToNextScript();
     bool SkipFalseBlock();
+    int32_t VoiceIndexHere(uint8_t& warning);
+    void ShowVoiceFace(const char* token);
 };

@@ -19,6 +19,7 @@
 
 #include "platform/Clock.h"
 #include "script/CScript.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -236,37 +237,37 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"slide_right4", Pending, N},           // CmdSlide4(0)
 
     // Sound and media (stage/)
-    {"bgm", Pending, N},                    // CmdBgm(2, none, 0)
-    {"bgm1", Pending, N},                   // CmdBgm(1, "LOOP", 0)
-    {"bgm2", Pending, N},                   // CmdBgm(1, "LOOP_NONE", 0)
-    {"bgm3", Pending, N},                   // CmdBgm(1, "LOOP", 1)
-    {"bgm_stop", Pending, N},               // CmdBgm(0, "LOOP_NONE", 0)
-    {"bgm_fo", Pending, N},                 // CmdBgm(0, "FADE_OUT", 0)
-    {"bgm1_ex", Pending, N},                // CmdBgm(2, "LOOP", 0)
-    {"bgm2_ex", Pending, N},                // CmdBgm(2, "LOOP_NONE", 0)
-    {"bgm_loop_set", Pending, N},           // CmdBgmLoopSet()
-    {"se", Pending, N},                     // CmdSe(2, none, 1, 0)
-    {"se1", Pending, N},                    // CmdSe(1, "LOOP", 1, 0)
-    {"se2", Pending, N},                    // CmdSe(1, "LOOP_NONE", 1, 0)
-    {"se3", Pending, N},                    // CmdSe(1, "LOOP_NONE", 1, 1)
-    {"se_bgm1", Pending, N},                // CmdSe(1, "LOOP", 3, 0)
-    {"se_bgm2", Pending, N},                // CmdSe(1, "LOOP_NONE", 3, 0)
-    {"sex", Pending, N},                    // CmdSe(1, "LOOP", 4, 0)
-    {"se_stop", Pending, N},                // CmdSe(0, "LOOP_NONE", 1, 0)
-    {"se_fo", Pending, N},                  // CmdSe(0, "FADE_OUT", 1, 0)
-    {"se_wait", Pending, N},                // CmdSoundWait(1, 0, 0)
-    {"vo_wait", Pending, N},                // CmdSoundWait(5, 0, 0)
-    {"bgm_wait", Pending, N},               // CmdSoundWait(0, 1, 0)
-    {"vo", Pending, N},                     // CmdVo(1, 0, 0, 0)
-    {"vox", Pending, N},                    // CmdVo(1, 0, 1, 0)
-    {"pan", Pending, N},                    // CmdVo(0, 0, 1, 1)
-    {"vo2", Pending, N},                    // CmdVo(0, 0, 0, 0)
-    {"vol", Pending, N},                    // CmdVo(1, -Settings.VolumePan, 0, 0), read now
-    {"vor", Pending, N},                    // CmdVo(1, Settings.VolumePan, 0, 0)
-    {"pan_wait", Pending, N},               // CmdPanWait()
-    {"vo_sel", Pending, N},                 // CmdVoSel()
-    {"movie", Pending, N},                  // CmdMovie()
-    {"midi", Pending, N},                   // CmdMidi()
+    {"bgm", [](CScript& s) { return s.CmdBgm(2, nullptr, false) != 0; }, N},
+    {"bgm1", [](CScript& s) { return s.CmdBgm(1, "LOOP", false) != 0; }, N},
+    {"bgm2", [](CScript& s) { return s.CmdBgm(1, "LOOP_NONE", false) != 0; }, N},
+    {"bgm3", [](CScript& s) { return s.CmdBgm(1, "LOOP", true) != 0; }, N},
+    {"bgm_stop", [](CScript& s) { return s.CmdBgm(0, "LOOP_NONE", false) != 0; }, N},
+    {"bgm_fo", [](CScript& s) { return s.CmdBgm(0, "FADE_OUT", false) != 0; }, N},
+    {"bgm1_ex", [](CScript& s) { return s.CmdBgm(2, "LOOP", false) != 0; }, N},
+    {"bgm2_ex", [](CScript& s) { return s.CmdBgm(2, "LOOP_NONE", false) != 0; }, N},
+    {"bgm_loop_set", [](CScript& s) { return s.CmdBgmLoopSet() != 0; }, N},
+    {"se", [](CScript& s) { return s.CmdSe(2, nullptr, 1, false) != 0; }, N},
+    {"se1", [](CScript& s) { return s.CmdSe(1, "LOOP", 1, false) != 0; }, N},
+    {"se2", [](CScript& s) { return s.CmdSe(1, "LOOP_NONE", 1, false) != 0; }, N},
+    {"se3", [](CScript& s) { return s.CmdSe(1, "LOOP_NONE", 1, true) != 0; }, N},
+    {"se_bgm1", [](CScript& s) { return s.CmdSe(1, "LOOP", 3, false) != 0; }, N},
+    {"se_bgm2", [](CScript& s) { return s.CmdSe(1, "LOOP_NONE", 3, false) != 0; }, N},
+    {"sex", [](CScript& s) { return s.CmdSe(1, "LOOP", 4, false) != 0; }, N},
+    {"se_stop", [](CScript& s) { return s.CmdSe(0, "LOOP_NONE", 1, false) != 0; }, N},
+    {"se_fo", [](CScript& s) { return s.CmdSe(0, "FADE_OUT", 1, false) != 0; }, N},
+    {"se_wait", [](CScript& s) { return s.CmdSoundWait(1, false, false) != 0; }, N},
+    {"vo_wait", [](CScript& s) { return s.CmdSoundWait(5, false, false) != 0; }, N},
+    {"bgm_wait", [](CScript& s) { return s.CmdSoundWait(0, true, false) != 0; }, N},
+    {"vo", [](CScript& s) { return s.CmdVo(true, 0, false, false) != 0; }, N},
+    {"vox", [](CScript& s) { return s.CmdVo(true, 0, true, false) != 0; }, N},
+    {"pan", [](CScript& s) { return s.CmdVo(false, 0, true, true) != 0; }, N},
+    {"vo2", [](CScript& s) { return s.CmdVo(false, 0, false, false) != 0; }, N},
+    {"vol", [](CScript& s) { return s.CmdVo(true, -Settings.VolumePan, false, false) != 0; }, N},
+    {"vor", [](CScript& s) { return s.CmdVo(true, Settings.VolumePan, false, false) != 0; }, N},
+    {"pan_wait", [](CScript& s) { return s.CmdPanWait() != 0; }, N},
+    {"vo_sel", [](CScript& s) { return s.CmdVoSel() != 0; }, N},
+    {"movie", [](CScript& s) { return s.CmdMovie() != 0; }, N},
+    {"midi", [](CScript& s) { return s.CmdMidi() != 0; }, N},
 
     // Saves and game screens (saves/)
     {"flag_update", Pending, N},            // CmdFlagUpdate(1)

@@ -28,11 +28,6 @@ bool CScript::EndFastForward() {
 // The save-related menu items, enabled while a save makes sense (shell/).
 void CScript::UpdateSaveMenu(bool) {}
 
-// The line voices (messages/, with the voice channels).
-bool CScript::PlayLineVoices(bool, int32_t, bool, const char*) {
-    return true;
-}
-
 // The captions of the auto and skip menu items, which name the running mode (shell/).
 void CScript::ShowRunModeInMenu() {}
 

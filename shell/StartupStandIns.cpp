@@ -1,22 +1,39 @@
-// Stand-ins for the sound objects and the drive dialog until their steps land. Nothing is made,
-// so nothing can fail: the start-up reports no sound failure, and a game without its sound
-// archive finds no game disc to read it from.
+// The sound objects of the start-up and the drive dialog's stand-in. The sound objects are the
+// real ones: a missing sound device is reported by the start-up and the game goes on silent.
+// The drive dialog is not written yet, so a game without its sound archive finds no game disc
+// to read it from.
 #include "shell/Startup.h"
 
-void ListSoundDevices() {}
+#include "sound/CDS.h"
+#include "sound/SoundChannels.h"
+
+void ListSoundDevices() {
+    EnumerateSoundDevices();
+}
 
 bool CreateVorbisCodec() {
-    return true;
+    return CreateVorbisCodecObject();
 }
 
 bool CreateSoundDevice() {
-    return true;
+    return CreateSoundDeviceObject(true);
 }
 
-void CreateSoundChannels() {}
-void DeleteSoundChannels() {}
-void DeleteSoundDevice() {}
-void DeleteVorbisCodec() {}
+void CreateSoundChannels() {
+    CreateSoundChannelObjects();
+}
+
+void DeleteSoundChannels() {
+    DeleteSoundChannelObjects();
+}
+
+void DeleteSoundDevice() {
+    DeleteSoundDeviceObject();
+}
+
+void DeleteVorbisCodec() {
+    DeleteVorbisCodecObject();
+}
 
 std::string AskForGameDisc() {
     return {};
