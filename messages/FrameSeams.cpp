@@ -48,10 +48,8 @@ void ReleaseSoundChannels() {
     ReleaseAllChannels();
 }
 
-bool StandInVoicePlaying = false;
-
 bool VoiceChannelsPlaying() {
-    return SoundChannels[kFirstVoiceChannel] ? VoicePlaying() : StandInVoicePlaying;
+    return VoicePlaying();
 }
 
 void FadeOutVoiceChannels(int32_t fromVolume, int32_t step) {

@@ -32,10 +32,8 @@ void RestartMusicAtLoopPoint();
 void DuckSoundUnderVoices();
 // Every one of the ten channels released (the return to the title).
 void ReleaseSoundChannels();
-// Whether a line voice plays on one of channels 5-9. Until the channels exist this reads
-// StandInVoicePlaying, which tests set.
+// Whether a line voice plays on one of channels 5-9; false while the channels do not exist.
 bool VoiceChannelsPlaying();
-extern bool StandInVoicePlaying;
 // Channels 5-9 fade out from the volume by step per tick (CDSB::StartFade).
 void FadeOutVoiceChannels(int32_t fromVolume, int32_t step);
 

@@ -17,6 +17,7 @@
 #include "script/Globals.h"
 #include "settings/Settings.h"
 #include "shell/TMainForm.h"
+#include "tests/sound/SoundFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,6 @@ protected:
         ResetSettings();
         ResetClickWaitState();
         ReadList.Clear();
-        StandInVoicePlaying = false;
         CreateScreenObjects();
         platform::SetWindowSystem(&windows);
         window = windows.CreateMainWindow();
@@ -92,12 +92,13 @@ protected:
         state->CurrentWindow.Y = kWindowY;
         InGame = 1;
         MoveMouse({790, 10}); // over nothing
+        sound = std::make_unique<sound_fixtures::FakeSound>();
     }
     ~ClickWaitTest() override {
+        sound.reset();
         window.reset();
         platform::SetWindowSystem(nullptr);
         DeleteScreenObjects();
-        StandInVoicePlaying = false;
         ReadList.Clear();
         ResetClickWaitState();
         ResetSettings();
@@ -120,12 +121,26 @@ protected:
 
     CDIBSprite& Object(int32_t n) { return *ScreenObjects[static_cast<size_t>(n)]; }
 
+    // A line voice on channel 5 that plays until StopVoice: the fake device renders nothing
+    // by itself, so the voice lasts as long as the test says.
+    void StartVoice() {
+        const std::vector<int16_t> samples(44100, 500);
+        folder.Write("wav/voice.wav", sound_fixtures::PcmWave(samples, 2, 44100, true));
+        CDSB* channel = SoundChannels[kFirstVoiceChannel];
+        ASSERT_TRUE(channel->LoadStatic("wav\\voice.wav"));
+        channel->SetLevel(255, 1);
+        channel->Play(0);
+    }
+    static void StopVoice() { SoundChannels[kFirstVoiceChannel]->Release(); }
+
     testing_support::TempGameFolder folder;
     testing_support::RecordedEnvironment env;
     platform::FakeWindowSystem windows;
     std::unique_ptr<platform::GameWindow> window;
     std::unique_ptr<tagSAVE_DATA> state = std::make_unique<tagSAVE_DATA>();
     CScript script;
+    // Made after the globals are reset, which would forget its device.
+    std::unique_ptr<sound_fixtures::FakeSound> sound;
 };
 
 } // namespace click_test

@@ -109,9 +109,11 @@ TEST_F(ClickWait, AutoSkipAndCtrlAdvanceOnTime) {
         Settings.SystemNoActive = c.noActive;
         windows.SetActive(c.applicationActive, c.applicationActive);
         windows.SetModifiers(c.ctrl ? platform::MOD_CTRL : 0);
-        StandInVoicePlaying = c.voiceEndsMs != 0;
-        if (c.voiceEndsMs)
-            windows.AtTime(c.voiceEndsMs, [] { StandInVoicePlaying = false; });
+        StopVoice();
+        if (c.voiceEndsMs) {
+            StartVoice();
+            windows.AtTime(c.voiceEndsMs, [] { StopVoice(); });
+        }
 
         bool result = false;
         const uint32_t elapsed = Wait(c.keepModes, true, &result);
