@@ -345,29 +345,6 @@ public:
     int32_t CmdMacro();
     int32_t CmdEnding();
 
-    // --- screen effects and layer extras (stage/ScreenEffects.cpp, stage/LayerExtras.cpp) ---
-    // The display's shake offsets, the last frame shown again shifted by them (nothing new is
-    // composed, so no object steps), then about a frame's pause.
-    int32_t SetShakeOffset(int32_t x, int32_t y);
-    int32_t CmdMono();
-    int32_t CmdMask();
-    int32_t CmdShake();
-    int32_t CmdShake2();
-    int32_t CmdShake3();
-    // timed false: flash with a colour (a fill until turned off); timed true: `whiteFlashes`
-    // white flashes with pauses between them.
-    int32_t CmdFlash(bool timed, int32_t whiteFlashes);
-    // 0 when the program ended during the effect.
-    int32_t CmdMosaic();
-    int32_t CmdSetEffect();
-    int32_t CmdRain();
-    int32_t CmdGetD3dMode();
-    int32_t CmdExtra();
-    int32_t CmdCapture(bool on);
-    int32_t CmdBackLoad();
-    int32_t CmdBackDisp();
-    int32_t CmdHighContrast();
-
     // --- line voices (messages/LineVoices.cpp) ---
     // The voices of a line: the given list, else the log entry's names (fromLog) or the state's
     // VoiceName; nothing in skip mode, with Ctrl held or with the voices off. force plays a log
@@ -395,10 +372,105 @@ public:
     // Stores a channel's sound in the state and starts it again (loads and the backlog).
     void RestartSoundChannel(int32_t channel, const char* name, bool loop);
 
+    // --- screen effects and layer extras (stage/ScreenEffects.cpp, stage/LayerExtras.cpp) ---
+    // The display's shake offsets, the last frame shown again shifted by them (nothing new is
+    // composed, so no object steps), then about a frame's pause.
+    int32_t SetShakeOffset(int32_t x, int32_t y);
+    int32_t CmdMono();
+    int32_t CmdMask();
+    int32_t CmdShake();
+    int32_t CmdShake2();
+    int32_t CmdShake3();
+    // timed false: flash with a colour (a fill until turned off); timed true: `whiteFlashes`
+    // white flashes with pauses between them.
+    int32_t CmdFlash(bool timed, int32_t whiteFlashes);
+    // 0 when the program ended during the effect.
+    int32_t CmdMosaic();
+    int32_t CmdSetEffect();
+    int32_t CmdRain();
+    int32_t CmdGetD3dMode();
+    int32_t CmdExtra();
+    int32_t CmdCapture(bool on);
+    int32_t CmdBackLoad();
+    int32_t CmdBackDisp();
+    int32_t CmdHighContrast();
+
+    // --- layer motion, opacity, zoom and their waits (stage/MotionCommands.cpp,
+    // stage/FadeZoomCommands.cpp, stage/MotionWaits.cpp) ---
+    // fixed: the arguments are given and nothing is read from the script.
+    int32_t CmdPosi(bool fixed, int32_t layer, int32_t x, int32_t y);
+    int32_t CmdMoveYPosi();
+    // Frame loops moving an object; 0 when the program is ending, else 1.
+    int32_t MoveLayerY(int32_t object, int32_t target, int32_t step);
+    int32_t MoveLayerXY(int32_t object, int32_t x, int32_t y, int32_t frames);
+    int32_t CmdMoveXYPosi();
+    // Hands the move and the brightness and opacity fades to the object; sway: move_xyset2.
+    int32_t CmdMoveXYSet(bool fixed, int32_t layer, int32_t x, int32_t y, int32_t frames,
+                         int32_t brightness, int32_t opacity, bool sway);
+    int32_t CmdMoveXYWait(bool fixed, int32_t layer);
+    int32_t CmdSetFade();
+    int32_t CmdSetAllFade();
+    // animated: set_alpha2, 0 when the program ended during it.
+    int32_t CmdSetAlpha(bool animated);
+    int32_t CmdAlpha();
+    int32_t CmdAlphaWait();
+    int32_t CmdScroll();
+    int32_t CmdZoom();
+    int32_t CmdZoom2();
+    int32_t CmdZoomSet();
+    int32_t CmdZoomWait();
+    int32_t CmdRotate();
+    int32_t CmdRotateSet();
+    int32_t CmdRotateWait();
+    int32_t CmdSinCos();
+    int32_t CmdSinCosStart();
+    int32_t CmdLoopChange();
+    int32_t CmdSetPan();
+    int32_t CmdCalcPan();
+    int32_t CmdAllWait(bool keywordConsumed);
+
     // --- saves and screenshots (saves/) ---
     // The picture shown in the main window's game area, written to the engine path as an
     // 800 x 600 24-bit BMP; false when there is no window or the file was not written.
     bool SaveScreenshot(const char* path);
+    // Writes the state as save number n ("Save%03d.dat") by safe replacement, its layer slots
+    // and pan taken from the newest backlog entry. True when written or when no save is made
+    // (title menu, replay); false after the error box of a failed write (the old file stays).
+    bool SaveGame(int32_t n);
+    // Loads save number n and rebuilds its scene; allowRecall lets the recall replay run. A
+    // file of the wrong size, checksum or version, or with a bad field, is refused with an
+    // error box and changes nothing. True when a game was loaded.
+    bool LoadGame(int32_t n, bool allowRecall);
+    // flag_update: writes the system save "Save000.dat" quietly; advance: step over the word
+    // first. Always 1.
+    int32_t CmdFlagUpdate(bool advance);
+    // Reads "Save000.dat" into the live record when it exists (F2021-F2047 stay).
+    void LoadSystemSave();
+    // The read position at offset, the line number counted from the LF bytes before it.
+    void SeekScript(int32_t offset);
+    // The values of one layer slot, as the state or a backlog entry keeps them.
+    struct tagLAYER_VALUES {
+        char Name[64];
+        int32_t X, Y;
+        uint8_t Bright, Alpha, ScrollMode;
+        int32_t VX, VY;
+        int16_t Angle;
+        float ZoomX, ZoomY;
+        uint8_t ZoomAnchor, RotateAnchor, AnimMode, AnimSpeed;
+        float SwaySpeed;
+        int16_t SwayAxis, SwayX, SwayY;
+        float SwayAngle;
+        int16_t RainCount, RainAngle;
+        uint8_t RainDelay;
+        int32_t RainColour;
+        int8_t Tint[3]; // the backlog's RGB tint of the slot (slots 1-4)
+    };
+    static tagLAYER_VALUES LayerValuesOf(const tagSAVE_DATA& s, int32_t slot);
+    static tagLAYER_VALUES LayerValuesOf(const tagLOG_ENTRY& e, int32_t slot);
+    static void StoreLayerValues(tagSAVE_DATA& s, int32_t slot, const tagLAYER_VALUES& v);
+    enum class RestoreVariant { Load, FastForwardEnd, Backlog };
+    // Rebuilds the scene of a layer slot on its screen object from the values.
+    void RestoreLayerSlot(int32_t slot, const tagLAYER_VALUES& values, RestoreVariant variant);
 
     // --- stand-ins for what other areas of the engine will provide (script/Placeholders.cpp) ---
     bool FadeNovelDarkness(int32_t mode);
@@ -408,15 +480,8 @@ public:
     void UpdateSaveMenu(bool on);
     void ShowRunModeInMenu();
     void ShowAutoSelectChoicesOff();
-    // Writes the state as save number n (saves/); true also when nothing was written.
-    bool SaveGame(int32_t n);
     // The next-choice items of the main and popup menus (shell/).
     void EnableNextChoiceMenu(bool on);
-    // Writes the system save "Save000.dat" (saves/); advance: step over the word first.
-    int32_t CmdFlagUpdate(bool advance);
-    // Loads save number n and rebuilds its scene (saves/); allowRecall lets a save made during
-    // a recall replay load. True when a game was loaded.
-    bool LoadGame(int32_t n, bool allowRecall);
     // Entry `entry` of the selected guide voice set, played once on channel 2 (sound/).
     void PlayGuideVoice(int32_t entry);
     // The backlog screen (messages/, backlog browsing): true when it was left by returning into

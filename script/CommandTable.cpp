@@ -172,32 +172,32 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"ending", [](CScript& s) { return s.CmdEnding() != 0; }, N},
 
     // Layer motion, zoom, rotation and pan (stage/)
-    {"posi", Pending, H},                   // CmdPosi(0, 0, 0, 0)
-    {"move_yposi", Pending, DH},            // CmdMoveYPosi()
-    {"move_xyposi", Pending, DH},           // CmdMoveXYPosi()
-    {"move_xyset", Pending, N},             // CmdMoveXYSet(0, 0, 0, 0, 0, 0, 0, 0)
-    {"move_xyset2", Pending, N},            // CmdMoveXYSet(0, 0, 0, 0, 0, 0, 0, 1)
-    {"move_xywait", Pending, D},            // CmdMoveXYWait(0, 0)
-    {"set_all_fade", Pending, H},           // CmdSetAllFade()
-    {"set_fade", Pending, H},               // CmdSetFade()
-    {"set_alpha", Pending, H},              // CmdSetAlpha(0)
-    {"set_alpha2", Pending, DH},            // CmdSetAlpha(1)
-    {"scroll", Pending, DH},                // CmdScroll()
-    {"zoom", Pending, D},                   // CmdZoom()
-    {"zoom2", Pending, D},                  // CmdZoom2()
-    {"zoom_set", Pending, N},               // CmdZoomSet()
-    {"zoom_wait", Pending, D},              // CmdZoomWait()
-    {"rotate", Pending, DH},                // CmdRotate()
-    {"rotate_set", Pending, N},             // CmdRotateSet()
-    {"rotate_wait", Pending, D},            // CmdRotateWait()
-    {"set_pan", Pending, N},                // CmdSetPan()
-    {"calc_pan", Pending, N},               // CmdCalcPan()
-    {"sin_cos", Pending, N},                // CmdSinCos()
-    {"sin_cos_start", Pending, N},          // CmdSinCosStart()
-    {"loop_change", Pending, N},            // CmdLoopChange()
-    {"alpha", Pending, N},                  // CmdAlpha()
-    {"alpha_wait", Pending, N},             // CmdAlphaWait()
-    {"all_wait", Pending, N},               // CmdAllWait(0)
+    {"posi", [](CScript& s) { return s.CmdPosi(false, 0, 0, 0) != 0; }, H},
+    {"move_yposi", [](CScript& s) { return s.CmdMoveYPosi() != 0; }, DH},
+    {"move_xyposi", [](CScript& s) { return s.CmdMoveXYPosi() != 0; }, DH},
+    {"move_xyset", [](CScript& s) { return s.CmdMoveXYSet(false, 0, 0, 0, 0, 0, 0, false) != 0; }, N},
+    {"move_xyset2", [](CScript& s) { return s.CmdMoveXYSet(false, 0, 0, 0, 0, 0, 0, true) != 0; }, N},
+    {"move_xywait", [](CScript& s) { return s.CmdMoveXYWait(false, 0) != 0; }, D},
+    {"set_all_fade", [](CScript& s) { return s.CmdSetAllFade() != 0; }, H},
+    {"set_fade", [](CScript& s) { return s.CmdSetFade() != 0; }, H},
+    {"set_alpha", [](CScript& s) { return s.CmdSetAlpha(false) != 0; }, H},
+    {"set_alpha2", [](CScript& s) { return s.CmdSetAlpha(true) != 0; }, DH},
+    {"scroll", [](CScript& s) { return s.CmdScroll() != 0; }, DH},
+    {"zoom", [](CScript& s) { return s.CmdZoom() != 0; }, D},
+    {"zoom2", [](CScript& s) { return s.CmdZoom2() != 0; }, D},
+    {"zoom_set", [](CScript& s) { return s.CmdZoomSet() != 0; }, N},
+    {"zoom_wait", [](CScript& s) { return s.CmdZoomWait() != 0; }, D},
+    {"rotate", [](CScript& s) { return s.CmdRotate() != 0; }, DH},
+    {"rotate_set", [](CScript& s) { return s.CmdRotateSet() != 0; }, N},
+    {"rotate_wait", [](CScript& s) { return s.CmdRotateWait() != 0; }, D},
+    {"set_pan", [](CScript& s) { return s.CmdSetPan() != 0; }, N},
+    {"calc_pan", [](CScript& s) { return s.CmdCalcPan() != 0; }, N},
+    {"sin_cos", [](CScript& s) { return s.CmdSinCos() != 0; }, N},
+    {"sin_cos_start", [](CScript& s) { return s.CmdSinCosStart() != 0; }, N},
+    {"loop_change", [](CScript& s) { return s.CmdLoopChange() != 0; }, N},
+    {"alpha", [](CScript& s) { return s.CmdAlpha() != 0; }, N},
+    {"alpha_wait", [](CScript& s) { return s.CmdAlphaWait() != 0; }, N},
+    {"all_wait", [](CScript& s) { return s.CmdAllWait(false) != 0; }, N},
 
     // Screen effects and layer extras (stage/)
     {"mono", [](CScript& s) { return s.CmdMono() != 0; }, DH},
