@@ -34,40 +34,6 @@ void CScript::ShowRunModeInMenu() {}
 // The check marks of the two automatic-choice menu items (shell/, developer menu).
 void CScript::ShowAutoSelectChoicesOff() {}
 
-// A record's checksum, then its whole image as the named file. No error is reported; a write
-// that fails keeps the old file and gives false.
-static bool WriteRecordFile(tagSAVE_DATA& record, const char* name) {
-    record.Checksum = ComputeChecksum(record);
-    CFile file;
-    if (!file.Open(name, CFile::ACCESS_WRITE))
-        return false;
-    const auto size = static_cast<int32_t>(sizeof record);
-    if (file.Write(&record, size) != size) {
-        file.Discard();
-        file.Close();
-        return false;
-    }
-    return file.Close();
-}
-
-// The system save (saves/, with the save files), needed already by the picture flags: the
-// live game's record as "Save000.dat".
-int32_t CScript::CmdFlagUpdate(bool advance) {
-    if (advance)
-        Position += static_cast<int32_t>(std::strlen(Token));
-    WriteRecordFile(SaveData, "Save000.dat");
-    return 1;
-}
-
-// A numbered save (saves/, with the save files and the scene copied from the backlog): the
-// stand-in writes the state's record as "Save%03d.dat", so that the automatic save of a choice
-// can already be returned to.
-bool CScript::SaveGame(int32_t n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Save%03d.dat", n);
-    return WriteRecordFile(State ? *State : SaveData, name);
-}
-
 // The backlog screen (messages/, backlog browsing): nothing to browse yet.
 bool CScript::RunBacklog() {
     return false;
@@ -88,11 +54,6 @@ void CScript::EnableSaveMenu(bool) {}
 
 // The next-choice items of the main menu and the popup menu (shell/).
 void CScript::EnableNextChoiceMenu(bool) {}
-
-// Loading a save with the scene rebuild (saves/, with the save files). Nothing loads yet.
-bool CScript::LoadGame(int32_t, bool) {
-    return false;
-}
 
 // The guide voices on the effect channel (sound/, with the sound channels).
 void CScript::PlayGuideVoice(int32_t) {}

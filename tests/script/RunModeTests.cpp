@@ -170,6 +170,8 @@ TEST_F(RunModes, APendingRequestIsCarriedOutFirstComeFirst) {
         {"a quick save while reading is off is dropped", 0, 0, 0, 1, 1, 0, 0, 0, 0, false},
         {"a quick save", 0, 0, 0, 1, 0, 0, 0, 0, 0, true},
     };
+    // Saves are made in story mode only.
+    script.StoryMode = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(folder.Path() + "/Save800.dat");

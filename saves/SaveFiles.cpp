@@ -1,0 +1,307 @@
+// The save files "Save%03d.dat": the whole game-state record, written by safe replacement and
+// read back only when its size, checksum, version and every field used as a name, index or
+// count are sound. A refused file leaves the running game exactly as it was.
+#include "data/CArcFile.h"
+#include "data/CFile.h"
+#include "data/SystemError.h"
+#include "graphics/CDIB.h"
+#include "graphics/CDIBSprite.h"
+#include "platform/GameFolder.h"
+#include "platform/Text.h"
+#include "script/CReadList.h"
+#include "script/CScript.h"
+#include "script/Globals.h"
+#include "settings/Settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr char kUnit[] = "SCRIPT";
+constexpr char kSystemSave[] = "Save000.dat";
+constexpr int32_t kRecordSize = static_cast<int32_t>(sizeof(tagSAVE_DATA));
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+void SaveFileName(char (&out)[16], int32_t n) {
+    std::snprintf(out, sizeof out, "Save%03d.dat", n);
+}
+
+int32_t RingIndex(int32_t index) {
+    return static_cast<int32_t>(static_cast<uint32_t>(index) & (kLogEntries - 1));
+}
+
+// Writes the record's image as the named file; the old file stays unless every byte arrived.
+bool WriteRecord(tagSAVE_DATA& record, const char* name) {
+    record.Checksum = ComputeChecksum(record);
+    CFile file;
+    if (!file.Open(name, CFile::ACCESS_WRITE))
+        return false;
+    if (file.Write(&record, kRecordSize) != kRecordSize) {
+        file.Discard();
+        file.Close();
+        return false;
+    }
+    return file.Close();
+}
+
+// Reads a record of exactly the record's size; false when the file is missing (missing set),
+// shorter or longer.
+bool ReadRecord(const char* name, tagSAVE_DATA& out, bool& missing) {
+    CFile file;
+    missing = !file.Open(name, CFile::ACCESS_READ);
+    if (missing)
+        return false;
+    if (file.GetSize() != static_cast<uint32_t>(kRecordSize))
+        return false;
+    return file.Read(&out, kRecordSize) == kRecordSize;
+}
+
+bool Terminated(const char* field, size_t size) {
+    return std::memchr(field, 0, size) != nullptr;
+}
+
+// An empty name, or one that stays in the game folder inside its folder and extension.
+bool SafeName(const char* field, size_t size, const char* folder) {
+    if (!Terminated(field, size))
+        return false;
+    if (!field[0])
+        return true;
+    return platform::IsSafeEnginePath(std::string(folder) + field + ".x");
+}
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+
+// Everything of a loaded record that is later used as a name, index, count or size. Numbers
+// that merely select among ring entries are masked where they are used; the rest must hold.
+bool FieldsSound(const tagSAVE_DATA& s) {
+    if (!SafeName(s.ScriptName, sizeof s.ScriptName, "scr\\") || !s.ScriptName[0])
+        return false;
+    for (int slot = 0; slot < kLayerSlots; ++slot) {
+        if (!SafeName(s.LayerName[slot], sizeof s.LayerName[slot], "cg\\"))
+            return false;
+        const float zx = s.LayerZoomX[slot], zy = s.LayerZoomY[slot];
+        const float sway = s.LayerSwaySpeed[slot], angle = s.LayerSwayAngle[slot];
+        if (!Finite(zx) || !Finite(zy) || !Finite(sway) || !Finite(angle))
+            return false;
+    }
+    for (const auto* name : {s.BgmName, s.SeName, s.SeBgmName, s.SeXName})
+        if (!SafeName(name, 64, "wav\\"))
+            return false;
+    if (!Terminated(s.VoiceName, sizeof s.VoiceName) ||
+        !Terminated(s.SaveComment, sizeof s.SaveComment))
+        return false;
+    const int32_t count = s.LogCount;
+    if (count < 0 || count > kLogEntries)
+        return false;
+    const tagLOG_ENTRY& newest = s.Log[RingIndex(s.LogWriteIndex - 1)];
+    for (int slot = 0; slot < kLayerSlots; ++slot)
+        if (!SafeName(newest.LayerName[slot], sizeof newest.LayerName[slot], "cg\\"))
+            return false;
+    const tagLOG_ENTRY& before = s.Log[RingIndex(s.LogWriteIndex - 2)];
+    return Terminated(newest.PageText, sizeof newest.PageText) &&
+           Terminated(before.PageText, sizeof before.PageText);
+}
+
+bool ScriptAvailable(const char* path) {
+    if (FileOpensForReading(path))
+        return true;
+    return EngineObjects.ScriptArchive && EngineObjects.ScriptArchive->Find(path);
+}
+
+void ClearObjects(int32_t first, int32_t last) {
+    for (int32_t n = first; n <= last; ++n)
+        if (CDIBSprite* sprite = ScreenObjects[static_cast<size_t>(n)])
+            sprite->Clear();
+}
+
+} // namespace
+
+bool CScript::SaveGame(int32_t n) {
+    if (!StoryMode || TitleMenuRunning)
+        return true;
+    std::unique_ptr<tagSAVE_DATA> copy(new (std::nothrow) tagSAVE_DATA);
+    bool written = false;
+    char name[16];
+    SaveFileName(name, n);
+    if (copy) {
+        std::memcpy(static_cast<void*>(copy.get()), &StageState(), sizeof *copy);
+        tagSAVE_DATA& s = *copy;
+        // The scene at the start of the newest page, where a load resumes. Before the first
+        // page the backlog holds no scene, and the live slots are the scene.
+        if (s.LogCount > 0) {
+            const tagLOG_ENTRY& entry = s.Log[RingIndex(s.LogWriteIndex - 1)];
+            for (int slot = 0; slot < kLayerSlots; ++slot)
+                CopyName(s.LayerName[slot], entry.LayerName[slot]);
+            std::memcpy(reinterpret_cast<uint8_t*>(&s) + offsetof(tagSAVE_DATA, LayerX),
+                        entry.LayerParams, kLayerParamsSize);
+            s.PanOffset = entry.PanOffset;
+        }
+        s.Version = kSaveVersion;
+        written = WriteRecord(s, name);
+    }
+    if (!written)
+        ShowSystemError(kUnit, 9837, CP932("セーブできませんでした"), "");
+    return written;
+}
+
+int32_t CScript::CmdFlagUpdate(bool advance) {
+    if (advance)
+        Position += static_cast<int32_t>(std::strlen(Token));
+    // Always the live game, also while a replay runs on a copy of it.
+    WriteRecord(SaveData, kSystemSave);
+    return 1;
+}
+
+void CScript::LoadSystemSave() {
+    std::unique_ptr<tagSAVE_DATA> loaded(new (std::nothrow) tagSAVE_DATA);
+    if (!loaded)
+        return;
+    bool missing = false;
+    const bool read = ReadRecord(kSystemSave, *loaded, missing);
+    if (missing)
+        return;
+    tagSAVE_DATA& live = SaveData;
+    if (!read || loaded->Checksum != ComputeChecksum(*loaded)) {
+        ShowSystemError(kUnit, 508, CP932("セーブデータが壊れています"), kSystemSave);
+        // The live record starts reset rather than all zero, keeping its engine flags.
+        loaded->Reset();
+    }
+    ApplySystemSave(live, *loaded);
+}
+
+void CScript::SeekScript(int32_t offset) {
+    if (offset < 1)
+        offset = 1;
+    if (offset > Size)
+        offset = Size > 0 ? Size : 1;
+    Position = offset;
+    int32_t line = 1;
+    for (int32_t i = 0; i < offset; ++i)
+        if (At(i) == '\n')
+            ++line;
+    LineNumber = line;
+}
+
+bool CScript::LoadGame(int32_t n, bool allowRecall) {
+    std::unique_ptr<tagSAVE_DATA> loaded(new (std::nothrow) tagSAVE_DATA);
+    if (!loaded)
+        return false;
+    char name[16];
+    SaveFileName(name, n);
+    bool missing = false;
+    const bool read = ReadRecord(name, *loaded, missing);
+    if (missing) {
+        ShowSystemError(kUnit, 9870, CP932("セーブデータがありません"), name);
+        return false;
+    }
+    const char* broken = CP932("セーブデータが壊れています");
+    if (!read || loaded->Checksum != ComputeChecksum(*loaded)) {
+        ShowSystemError(kUnit, 9884, broken, "");
+        return false;
+    }
+    if (loaded->Version < kSaveVersion) {
+        ShowSystemError(kUnit, 9889, CP932("セーブデータのバージョンが違います"), "");
+        return false;
+    }
+    char scriptPath[kScriptPathSize];
+    std::snprintf(scriptPath, sizeof scriptPath, "scr\\%s.scr", loaded->ScriptName);
+    if (!FieldsSound(*loaded) || !ScriptAvailable(scriptPath)) {
+        ShowSystemError(kUnit, 9884, broken, "");
+        return false;
+    }
+
+    // From here on the load goes through: the file is sound and its script is there.
+    ClearObjects(130, 395);
+    tagSAVE_DATA& live = StageState();
+    uint8_t kept[FlagCount];
+    std::memcpy(kept, live.Flags, sizeof kept);
+    std::memcpy(static_cast<void*>(&live), loaded.get(), sizeof live);
+    LoadScript(scriptPath, &live, 1);
+    const int32_t voiceIndex = live.VoiceIndex;
+    SeekScript(ReadList.GetPosition(live.ScriptName, voiceIndex));
+
+    DrawMessageWindow();
+    ClearObjects(35, 35);
+    DrawNameWindow(false, kWhite);
+    CmdMoji(true, live.Flags[FontSizeCode] + 1);
+    if (!PageText.empty())
+        PageText[0] = 0;
+    InGame = 1;
+    // The recall replay has no interpreter of its own yet; a load goes straight to the game.
+    (void)allowRecall;
+    UpdateSaveMenu(true);
+    ClearObjects(10, 10);
+    ClearObjects(16, 16);
+
+    const tagLOG_ENTRY& newest = live.Log[RingIndex(live.LogWriteIndex - 1)];
+    for (int32_t slot = 0; slot < kLayerSlots; ++slot) {
+        tagLAYER_VALUES values = LayerValuesOf(newest, slot);
+        const tagLAYER_VALUES own = LayerValuesOf(live, slot);
+        std::memcpy(values.Name, own.Name, sizeof values.Name);
+        values.X = own.X;
+        values.Y = own.Y;
+        values.VX = own.VX;
+        values.VY = own.VY;
+        values.ScrollMode = own.ScrollMode;
+        values.RainCount = own.RainCount;
+        values.RainAngle = own.RainAngle;
+        values.RainDelay = own.RainDelay;
+        values.RainColour = own.RainColour;
+        RestoreLayerSlot(slot, values, RestoreVariant::Load);
+    }
+    if (EngineObjects.Display)
+        EngineObjects.Display->SetScroll(live.PanOffset);
+    std::memcpy(live.Flags + FirstGlobalFlag, kept + FirstGlobalFlag,
+                LastLoadKeptFlag - FirstGlobalFlag + 1);
+
+    const int32_t seLoop = live.SeLoop, seBgmLoop = live.SeBgmLoop, seXLoop = live.SeXLoop;
+    RestartSoundChannel(0, live.BgmName, true);
+    RestartSoundChannel(1, live.SeName, seLoop != 0);
+    RestartSoundChannel(3, live.SeBgmName, seBgmLoop != 0);
+    RestartSoundChannel(4, live.SeXName, seXLoop != 0);
+
+    // The newest page is recorded again when it is shown.
+    const int32_t dropped = RingIndex(live.LogWriteIndex - 1);
+    live.LogWriteIndex = dropped;
+    const int32_t count = live.LogCount;
+    live.LogCount = count > 0 ? count - 1 : 0;
+    NewPage = live.Log[dropped].Complete;
+    if (!NewPage && !PageText.empty())
+        CopyName(PageText.data(), PageText.size(), live.Log[RingIndex(dropped - 1)].PageText);
+
+    const int32_t windowY = live.CurrentWindow.Y, windowH = live.CurrentWindow.H;
+    // A window never defined (or of a height no screen has) leaves the page object empty.
+    CDIBSprite* page = ScreenObjects[34];
+    if (page && windowH >= 1 && windowH <= 600 && page->CreateBox(800, windowH, 1, 0)) {
+        page->SetPosition(0, windowY);
+        page->SetHasAlpha(1);
+    }
+    HangingIndent = -1;
+    if (!PageText.empty() && PageText[0]) {
+        CopyName(Token, PageText.data());
+        RenderMessageText(false, kWhite);
+    }
+    CmdKoukandoDisp(true);
+
+    for (const int flag : {LayerEffect + 1, static_cast<int>(LayerEffect)}) {
+        const uint8_t value = live.Flags[flag];
+        const int32_t slot = value >> 4, code = value & 0x0F;
+        if (code == 0 || slot >= kLayerSlots)
+            continue;
+        CDIBSprite* sprite = ScreenObjects[static_cast<size_t>(SlotToObject(slot))];
+        if (!sprite)
+            continue;
+        if (code <= 7)
+            sprite->SetEffect(1);
+        else if (code == 9 || code == 11)
+            sprite->SetEffect(code - 1);
+        sprite->SetEffect(code);
+    }
+    return true;
+}
