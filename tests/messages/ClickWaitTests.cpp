@@ -267,7 +267,7 @@ TEST_F(ClickWait, WhatTheWaitLeavesBehind) {
         EXPECT_EQ(JumpTargetLine, c.jumpTargetAfter);
         // Marked read, the page in the backlog, the one-shot sounds forgotten, a new page.
         EXPECT_TRUE(ReadList.IsRead(script.ScriptPath, voiceIndex, false));
-        EXPECT_EQ(state->LogCount, logCount + 1);
+        EXPECT_EQ(int32_t{state->LogCount}, logCount + 1);
         EXPECT_STREQ(state->VoiceName, "");
         EXPECT_STREQ(state->SeName, "");
         EXPECT_STREQ(state->SeBgmName, "se2");

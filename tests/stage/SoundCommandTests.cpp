@@ -92,9 +92,9 @@ TEST_F(SoundCommands, EachWordLoadsItsChannelAndStoresWhatALoadRestores) {
         EXPECT_EQ(Name(state->SeName), c.se);
         EXPECT_EQ(Name(state->SeBgmName), c.seBgm);
         EXPECT_EQ(Name(state->SeXName), c.seX);
-        EXPECT_EQ(state->SeLoop, c.seLoop);
-        EXPECT_EQ(state->SeBgmLoop, c.seBgmLoop);
-        EXPECT_EQ(state->SeXLoop, c.seXLoop);
+        EXPECT_EQ(int32_t{state->SeLoop}, c.seLoop);
+        EXPECT_EQ(int32_t{state->SeBgmLoop}, c.seBgmLoop);
+        EXPECT_EQ(int32_t{state->SeXLoop}, c.seXLoop);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(SoundCommands, VolumeSwitchesAndFastForward) {
     ASSERT_TRUE(Run("bgm2 m01\r\nse_bgm1 s01\r\nse2 s02"));
     EXPECT_EQ(Name(state->BgmName), "m01");
     EXPECT_EQ(Name(state->SeBgmName), "s01");
-    EXPECT_EQ(state->SeBgmLoop, 1);
+    EXPECT_EQ(int32_t{state->SeBgmLoop}, 1);
     EXPECT_EQ(Name(state->SeName), "s02");
     for (int i = 0; i < kSoundChannelCount; ++i)
         EXPECT_FALSE(Ch(i).HasBuffer()) << i;
@@ -368,7 +368,7 @@ TEST_F(SoundCommands, VoiceIndexComesFromTheReadMarksAndWarnsOncePastTheLimit) {
     for (int i = 0; i < 10 && script.Position < script.Size; ++i) {
         ASSERT_TRUE(script.Step());
         if (seen.empty() ? state->VoiceIndex != 0 : state->VoiceIndex != seen.back())
-            seen.push_back(state->VoiceIndex);
+            seen.push_back(int32_t{state->VoiceIndex});
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 2}));
 
@@ -383,7 +383,7 @@ TEST_F(SoundCommands, VoiceIndexComesFromTheReadMarksAndWarnsOncePastTheLimit) {
     std::strcpy(script.ScriptPath, "scr\\t.scr");
     for (int i = 0; i < 10 && script.Position < script.Size; ++i)
         ASSERT_TRUE(script.Step());
-    EXPECT_EQ(state->VoiceIndex, 0);
+    EXPECT_EQ(int32_t{state->VoiceIndex}, 0);
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0],
@@ -417,7 +417,7 @@ TEST_F(SoundCommands, PanWordsSetTheViewPanTarget) {
         Settings.DisplayVoicePan = c.voicePan;
         script.FastForward = c.fastForward;
         ASSERT_TRUE(Run(c.script));
-        EXPECT_EQ(state->PanOffset, c.pan);
+        EXPECT_EQ(int32_t{state->PanOffset}, c.pan);
     }
 }
 
@@ -530,6 +530,41 @@ TEST_F(SoundCommands, RestartedChannelsPlayTheStoredSoundAgain) {
         EXPECT_EQ(Name(stored), c.name);
     }
     EXPECT_EQ(BgmLoopEnabled, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundCommands, TheSpeakersFaceShowsAtTheBottomLeft) {
+    if (!stage_test::HaveMagick())
+        GTEST_SKIP() << "ImageMagick makes the face picture";
+    Psd("kin_a", 120, 200, 0, 0, 120, 200, "red");
+    struct Case {
+        const char* script;
+        const char* window; // the current window's picture
+        bool shown;
+    };
+    const Case cases[] = {
+        {"vo hin0001", "NULL", true},
+        {"vo HIN0001", "NULL", true},  // the three letters match without case
+        {"vo rin0001", "NULL", false}, // nobody of that name on screen
+        {"vo hin0001", "_window2", false},
+        {"vo hin0001\r\nvo_sel 1", "NULL", false},
+        {"vo hin0001\r\nvo2", "NULL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        state->Reset();
+        std::strcpy(state->LayerName[1], "hin_a");
+        std::strcpy(state->CurrentWindow.ImageName, c.window);
+        ASSERT_TRUE(Run(c.script));
+        EXPECT_EQ(Object(33).IsReady(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(Object(33).GetX(), 0);
+            EXPECT_EQ(Object(33).GetY(), 400);
+        }
+    }
 }
 
 } // namespace
