@@ -511,6 +511,7 @@ TEST_F(SoundCommands, RestartedChannelsPlayTheStoredSoundAgain) {
         {4, "s01", true, 1, true, 1, 100},
         {1, "s01", true, 0, false, 0, 0}, // effects off: released, but the name is kept
         {1, "", true, 1, false, 0, 0},
+        {3, "none", true, 1, false, 0, 0}, // a missing file: the name is kept for a load
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.channel) + " " + c.name);
