@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -118,6 +119,49 @@ void ClearObjects(int32_t first, int32_t last) {
     for (int32_t n = first; n <= last; ++n)
         if (CDIBSprite* sprite = ScreenObjects[static_cast<size_t>(n)])
             sprite->Clear();
+}
+
+void RestartSounds(CScript& script, const tagSAVE_DATA& s) {
+    // The channel stores its name into the same record: hand it copies.
+    const int32_t seLoop = s.SeLoop, seBgmLoop = s.SeBgmLoop, seXLoop = s.SeXLoop;
+    char bgm[64], se[64], seBgm[64], seX[64];
+    CopyName(bgm, s.BgmName);
+    CopyName(se, s.SeName);
+    CopyName(seBgm, s.SeBgmName);
+    CopyName(seX, s.SeXName);
+    script.RestartSoundChannel(0, bgm, true);
+    script.RestartSoundChannel(1, se, seLoop != 0);
+    script.RestartSoundChannel(3, seBgm, seBgmLoop != 0);
+    script.RestartSoundChannel(4, seX, seXLoop != 0);
+}
+
+// The composed page text of the current window starts blank.
+void PreparePageObject(const tagSAVE_DATA& s) {
+    const int32_t windowY = s.CurrentWindow.Y, windowH = s.CurrentWindow.H;
+    // A window never defined (or of a height no screen has) leaves the page object empty.
+    CDIBSprite* page = ScreenObjects[34];
+    if (page && windowH >= 1 && windowH <= 600 && page->CreateBox(800, windowH, 1, 0)) {
+        page->SetPosition(0, windowY);
+        page->SetHasAlpha(1);
+    }
+}
+
+// The two layer effects kept in the flags: a slot in the high four bits, a code in the low.
+void ApplyLayerEffects(CScript& script, const tagSAVE_DATA& live) {
+    for (const int flag : {LayerEffect + 1, static_cast<int>(LayerEffect)}) {
+        const uint8_t value = live.Flags[flag];
+        const int32_t slot = value >> 4, code = value & 0x0F;
+        if (code == 0 || slot >= kLayerSlots)
+            continue;
+        CDIBSprite* sprite = ScreenObjects[static_cast<size_t>(script.SlotToObject(slot))];
+        if (!sprite)
+            continue;
+        if (code <= 7)
+            sprite->SetEffect(1);
+        else if (code == 9 || code == 11)
+            sprite->SetEffect(code - 1);
+        sprite->SetEffect(code);
+    }
 }
 
 } // namespace
@@ -260,11 +304,7 @@ bool CScript::LoadGame(int32_t n, bool allowRecall) {
     std::memcpy(live.Flags + FirstGlobalFlag, kept + FirstGlobalFlag,
                 LastLoadKeptFlag - FirstGlobalFlag + 1);
 
-    const int32_t seLoop = live.SeLoop, seBgmLoop = live.SeBgmLoop, seXLoop = live.SeXLoop;
-    RestartSoundChannel(0, live.BgmName, true);
-    RestartSoundChannel(1, live.SeName, seLoop != 0);
-    RestartSoundChannel(3, live.SeBgmName, seBgmLoop != 0);
-    RestartSoundChannel(4, live.SeXName, seXLoop != 0);
+    RestartSounds(*this, live);
 
     // The newest page is recorded again when it is shown.
     const int32_t dropped = RingIndex(live.LogWriteIndex - 1);
@@ -275,33 +315,52 @@ bool CScript::LoadGame(int32_t n, bool allowRecall) {
     if (!NewPage && !PageText.empty())
         CopyName(PageText.data(), PageText.size(), live.Log[RingIndex(dropped - 1)].PageText);
 
-    const int32_t windowY = live.CurrentWindow.Y, windowH = live.CurrentWindow.H;
-    // A window never defined (or of a height no screen has) leaves the page object empty.
-    CDIBSprite* page = ScreenObjects[34];
-    if (page && windowH >= 1 && windowH <= 600 && page->CreateBox(800, windowH, 1, 0)) {
-        page->SetPosition(0, windowY);
-        page->SetHasAlpha(1);
-    }
+    PreparePageObject(live);
     HangingIndent = -1;
     if (!PageText.empty() && PageText[0]) {
-        CopyName(Token, PageText.data());
+        CopyName(Token,
+                 std::string(PageText.data(), ::strnlen(PageText.data(), PageText.size())).c_str());
         RenderMessageText(false, kWhite);
     }
     CmdKoukandoDisp(true);
 
-    for (const int flag : {LayerEffect + 1, static_cast<int>(LayerEffect)}) {
-        const uint8_t value = live.Flags[flag];
-        const int32_t slot = value >> 4, code = value & 0x0F;
-        if (code == 0 || slot >= kLayerSlots)
-            continue;
-        CDIBSprite* sprite = ScreenObjects[static_cast<size_t>(SlotToObject(slot))];
-        if (!sprite)
-            continue;
-        if (code <= 7)
-            sprite->SetEffect(1);
-        else if (code == 9 || code == 11)
-            sprite->SetEffect(code - 1);
-        sprite->SetEffect(code);
-    }
+    ApplyLayerEffects(*this, live);
+    return true;
+}
+
+bool CScript::EndFastForward() {
+    if (!FastForward)
+        return true;
+    tagSAVE_DATA& s = StageState();
+    SetMessageLayersVisible(4);
+    DrawMessageWindow();
+    DrawNameWindow(true, kWhite);
+    CmdWindowOnOff(true, s.Flags[WindowHidden] == 0);
+
+    FastForward = 0;
+    ClearObjects(297, 297);
+    SetAutoMode(false);
+    SetSkipMode(false);
+    ClearObjects(10, 10);
+    ClearObjects(16, 16);
+    for (int32_t slot = 0; slot < kLayerSlots; ++slot)
+        RestoreLayerSlot(slot, LayerValuesOf(s, slot), RestoreVariant::FastForwardEnd);
+    if (EngineObjects.Display)
+        EngineObjects.Display->SetScroll(s.PanOffset);
+    RestartSounds(*this, s);
+
+    CmdKoukandoDisp(true);
+    FadeNovelDarkness(0);
+    CaptureScreen();
+    PreparePageObject(s);
+    HangingIndent = -1;
+    if (PageText.empty())
+        Token[0] = 0;
+    else
+        CopyName(Token,
+                 std::string(PageText.data(), ::strnlen(PageText.data(), PageText.size())).c_str());
+    RenderMessageText(false, kWhite);
+    ApplyLayerEffects(*this, s);
+    DrawNameWindow(true, kWhite);
     return true;
 }

@@ -18,13 +18,6 @@ void CScript::RefreshFlagViewer() {}
 // The main window's caption, showing the statement being run in developer mode (shell/).
 void CScript::ShowDeveloperCaption(const char*) {}
 
-// The end of fast-forward (saves/, with the scene rebuild from the layer slots). The stand-in
-// only leaves the mode.
-bool CScript::EndFastForward() {
-    FastForward = 0;
-    return true;
-}
-
 // The save-related menu items, enabled while a save makes sense (shell/).
 void CScript::UpdateSaveMenu(bool) {}
 

@@ -51,6 +51,9 @@ protected:
         state->Flags[10] = 5;
         state->Flags[1500] = 6;
         state->Flags[2030] = 7;
+        CopyName(state->BgmName, "theme");
+        CopyName(state->SeBgmName, "rain");
+        state->SeBgmLoop = 1;
         state->CurrentWindow.Y = 450;
         state->CurrentWindow.H = 150;
         script.StoryMode = 1;
@@ -435,6 +438,31 @@ TEST_F(Saves, QuickSaveThenQuickLoadReturnsToTheSavedPage) {
         EXPECT_TRUE(Boxes().empty());
         ASSERT_TRUE(script.RecordBacklogEntry(false, "page", true));
     }
+}
+
+TEST_F(Saves, TheEndOfFastForwardShowsWhatTheStateHolds) {
+    MakeScene();
+    const std::vector<ObjectLook> drawn = SlotObjects();
+    const std::vector<uint8_t> drawnState = StateBytes();
+
+    // The same scene built in fast-forward changes only the state.
+    ClearScreenObjects();
+    state->Reset();
+    script.FastForward = 1;
+    ASSERT_TRUE(Run("bg1 room\r\nsp 2 girl FADE_NONE\r\nsp -1 sky FADE_SET"));
+    ASSERT_FALSE(Object(0).IsReady());
+    script.FastForward = 1;
+    SkipMode = 1;
+    const std::vector<uint8_t> before = StateBytes();
+    EXPECT_TRUE(script.EndFastForward());
+    EXPECT_EQ(script.FastForward, 0);
+    EXPECT_EQ(SkipMode, 0);
+    EXPECT_EQ(SlotObjects(), drawn);
+    // Only the screen follows the state; the slots are those the drawn run left.
+    for (int slot = 0; slot < kLayerSlots; ++slot)
+        EXPECT_STREQ(state->LayerName[slot],
+                     reinterpret_cast<const tagSAVE_DATA*>(drawnState.data())->LayerName[slot]);
+    EXPECT_TRUE(StateBytes() == before);
 }
 
 TEST_F(Saves, TheReadPositionIsFoundFromTheLineFeedsBefore) {

@@ -200,7 +200,9 @@ TEST_F(Waits, FastForwardSkipsWaitsAndSleepEndsIt) {
     const Case cases[] = {
         {"wait 1", 0, 1},
         {"timer_wait 1", 0, 1},
-        {"sleep 1", Frames(1000), 0},
+        // The end of fast-forward draws one frame (the screen the wait cursor is drawn on),
+        // then the sleep takes its whole time.
+        {"sleep 1", kFrame + Frames(1000), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
