@@ -448,6 +448,9 @@ public:
     void LoadSystemSave();
     // The read position at offset, the line number counted from the LF bytes before it.
     void SeekScript(int32_t offset);
+    // Leaves fast-forward: the windows, the layer slots, the pan, the sounds and the page are
+    // shown again as the state holds them. Nothing unless fast-forward runs; always true.
+    bool EndFastForward();
     // The values of one layer slot, as the state or a backlog entry keeps them.
     struct tagLAYER_VALUES {
         char Name[64];
@@ -476,7 +479,6 @@ public:
     bool FadeNovelDarkness(int32_t mode);
     void RefreshFlagViewer();
     void ShowDeveloperCaption(const char* caption);
-    bool EndFastForward();
     void UpdateSaveMenu(bool on);
     void ShowRunModeInMenu();
     void ShowAutoSelectChoicesOff();
