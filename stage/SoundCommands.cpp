@@ -495,7 +495,10 @@ int32_t CScript::CmdMidi() {
 
 void CScript::RestartSoundChannel(int32_t channel, const char* name, bool loop) {
     tagSAVE_DATA& s = StageState();
-    const char* text = name ? name : "";
+    // Callers may pass the state's own field: work on a copy, since it is rewritten below.
+    Arg copy;
+    std::snprintf(copy, sizeof copy, "%s", name ? name : "");
+    const char* text = copy;
     int32_t level = 0;
     switch (channel) {
     case kMusicChannel:

@@ -531,6 +531,12 @@ TEST_F(SoundCommands, RestartedChannelsPlayTheStoredSoundAgain) {
         EXPECT_EQ(Name(stored), c.name);
     }
     EXPECT_EQ(BgmLoopEnabled, 1);
+
+    // The state's own field as the name, as a load restarting its sounds may pass it.
+    std::strcpy(state->SeBgmName, "s01");
+    script.RestartSoundChannel(3, state->SeBgmName, true);
+    EXPECT_EQ(Name(state->SeBgmName), "s01");
+    EXPECT_TRUE(Ch(3).IsPlaying());
 }
 
 } // namespace
