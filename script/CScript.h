@@ -395,6 +395,18 @@ public:
     int32_t CmdBackDisp();
     int32_t CmdHighContrast();
 
+    // --- rule-image effects, scene capture and whole-screen fades (stage/RuleEffects.cpp,
+    // stage/ScreenFades.cpp) ---
+    // fixed: mode and number given (ef2), else read from the script. All give 1.
+    int32_t CmdEffect(bool fixed, const char* mode, const char* number);
+    int32_t CmdBgEffect(bool fixed, int32_t code);
+    int32_t CmdTransSp4();
+    int32_t CmdFadeSp4();
+    // 0 and 1 fade to and from black, 2 and 3 only take the box away; starts at the arguments.
+    int32_t CmdFadeAll(int32_t mode);
+    // Mode 0 before a message is shown and after fast-forward, 1 before visual commands.
+    bool FadeNovelDarkness(int32_t mode);
+
     // --- layer motion, opacity, zoom and their waits (stage/MotionCommands.cpp,
     // stage/FadeZoomCommands.cpp, stage/MotionWaits.cpp) ---
     // fixed: the arguments are given and nothing is read from the script.
@@ -476,7 +488,6 @@ public:
     void RestoreLayerSlot(int32_t slot, const tagLAYER_VALUES& values, RestoreVariant variant);
 
     // --- stand-ins for what other areas of the engine will provide (script/Placeholders.cpp) ---
-    bool FadeNovelDarkness(int32_t mode);
     void RefreshFlagViewer();
     void ShowDeveloperCaption(const char* caption);
     void UpdateSaveMenu(bool on);

@@ -221,17 +221,19 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"high_contrast", [](CScript& s) { return s.CmdHighContrast() != 0; }, N},
 
     // Rule-image effects, whole-screen fades and scene capture (stage/)
-    {"fade_all_out", Pending, DH | MARK_ADVANCED},   // CmdFadeAll(0)
-    {"fade_all_in", Pending, D | MARK_ADVANCED},     // CmdFadeAll(1)
-    {"fade_all_white_out", Pending, D | MARK_ADVANCED}, // CmdFadeAll(2)
-    {"fade_all_white_in", Pending, D | MARK_ADVANCED},  // CmdFadeAll(3)
-    {"effect", Pending, H},                 // CmdEffect(0, "FADE_IN", "255")
-    {"ef2", Pending, DH},                   // CmdEffect(1, "FADE_IN", "255")
-    {"bg_effect_on", Pending, N},           // CmdBgEffect(1, 1)
-    {"bg_effect_off", Pending, N},          // CmdBgEffect(1, 0)
-    {"bg_effect", Pending, N},              // CmdBgEffect(0, 0)
-    {"trans_sp4", Pending, N},              // CmdTransSp4(0)
-    {"fade_sp4", Pending, D},               // CmdFadeSp4(0)
+    {"fade_all_out", [](CScript& s) { return s.CmdFadeAll(0) != 0; }, DH | MARK_ADVANCED},
+    {"fade_all_in", [](CScript& s) { return s.CmdFadeAll(1) != 0; }, D | MARK_ADVANCED},
+    {"fade_all_white_out", [](CScript& s) { return s.CmdFadeAll(2) != 0; },
+     D | MARK_ADVANCED},
+    {"fade_all_white_in", [](CScript& s) { return s.CmdFadeAll(3) != 0; },
+     D | MARK_ADVANCED},
+    {"effect", [](CScript& s) { return s.CmdEffect(false, "FADE_IN", "255") != 0; }, H},
+    {"ef2", [](CScript& s) { return s.CmdEffect(true, "FADE_IN", "255") != 0; }, DH},
+    {"bg_effect_on", [](CScript& s) { return s.CmdBgEffect(true, 1) != 0; }, N},
+    {"bg_effect_off", [](CScript& s) { return s.CmdBgEffect(true, 0) != 0; }, N},
+    {"bg_effect", [](CScript& s) { return s.CmdBgEffect(false, 0) != 0; }, N},
+    {"trans_sp4", [](CScript& s) { return s.CmdTransSp4() != 0; }, N},
+    {"fade_sp4", [](CScript& s) { return s.CmdFadeSp4() != 0; }, D},
     {"blue_sky", Pending, H},               // CmdBlueSky()
     {"slide_left4", Pending, N},            // CmdSlide4(1)
     {"slide_right4", Pending, N},           // CmdSlide4(0)

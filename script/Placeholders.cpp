@@ -7,11 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-// The novel-mode dimming (stage/, with the whole-screen fades).
-bool CScript::FadeNovelDarkness(int32_t) {
-    return true;
-}
-
 // The developer's flag viewer, refreshed after every change of a flag or variable (shell/).
 void CScript::RefreshFlagViewer() {}
 

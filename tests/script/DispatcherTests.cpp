@@ -61,7 +61,8 @@ TEST_F(Dispatcher, ClassificationOrder) {
          false},
         // A word that has no handler yet; which one changes as the table fills.
         {"a pending command takes its line", PendingWord() + " A=1\r\nB=1", 0, 1, {}, false},
-        {"a word the dispatcher steps over itself", "fade_all_out A=1\r\nB=1", 0, 1, {}, false},
+        // The word has no tokens: past it, the rest of its line runs.
+        {"a word the dispatcher steps over itself", "fade_all_out A=1\r\nB=1", 1, 1, {}, false},
         {"a label alone", "@here\r\nB=1", 0, 1, {}, false},
         {"a label and a statement on one line", "@here A=1\r\nB=1", 1, 1, {}, false},
         {"an opening brace without a condition",
