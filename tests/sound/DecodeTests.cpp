@@ -96,10 +96,10 @@ TEST_F(Decoding, PcmMatchesSoxsOwnConversionTo16Bit) {
          {Row{8, 1, 22050}, Row{8, 2, 8000}, Row{16, 1, 11025}, Row{16, 2, 44100}}) {
         SCOPED_TRACE(std::to_string(row.bits) + " bit, " + std::to_string(row.channels) +
                      " channels, " + std::to_string(row.rate) + " Hz");
-        const std::string spec =
+        const std::string soxFormat =
             " -r " + std::to_string(row.rate) + " -c " + std::to_string(row.channels);
         // An odd length of 8-bit mono data exercises the pad byte after the data chunk.
-        Run("sox -n" + spec + " -b " + std::to_string(row.bits) + " " + Path("in.wav") +
+        Run("sox -n" + soxFormat + " -b " + std::to_string(row.bits) + " " + Path("in.wav") +
             " synth 0.1003 sine 300 sine 2000 gain -1");
         Run("sox " + Path("in.wav") + " -t raw -e signed -b 16 -L " + Path("ref.raw"));
         platform::PcmFormat pcm;
