@@ -406,6 +406,9 @@ public:
     int32_t CmdFadeAll(int32_t mode);
     // Mode 0 before a message is shown and after fast-forward, 1 before visual commands.
     bool FadeNovelDarkness(int32_t mode);
+    // The sky animation and the slide of the character places (stage/SlideCommands.cpp).
+    int32_t CmdBlueSky();
+    int32_t CmdSlide4(bool left);
 
     // --- layer motion, opacity, zoom and their waits (stage/MotionCommands.cpp,
     // stage/FadeZoomCommands.cpp, stage/MotionWaits.cpp) ---

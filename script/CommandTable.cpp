@@ -234,9 +234,9 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"bg_effect", [](CScript& s) { return s.CmdBgEffect(false, 0) != 0; }, N},
     {"trans_sp4", [](CScript& s) { return s.CmdTransSp4() != 0; }, N},
     {"fade_sp4", [](CScript& s) { return s.CmdFadeSp4() != 0; }, D},
-    {"blue_sky", Pending, H},               // CmdBlueSky()
-    {"slide_left4", Pending, N},            // CmdSlide4(1)
-    {"slide_right4", Pending, N},           // CmdSlide4(0)
+    {"blue_sky", [](CScript& s) { return s.CmdBlueSky() != 0; }, H},
+    {"slide_left4", [](CScript& s) { return s.CmdSlide4(true) != 0; }, N},
+    {"slide_right4", [](CScript& s) { return s.CmdSlide4(false) != 0; }, N},
 
     // Sound and media (stage/)
     {"bgm", [](CScript& s) { return s.CmdBgm(2, nullptr, false) != 0; }, N},

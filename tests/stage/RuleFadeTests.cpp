@@ -5,6 +5,7 @@
 #include "tests/graphics/SpriteTestUtil.h"
 #include "tests/stage/StageFixture.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -294,6 +295,71 @@ TEST_F(RuleFades, BackgroundEffectCode) {
     EXPECT_EQ(state->Flags[BgEffect], 0);
     ASSERT_TRUE(Run("bg_effect_on\r\n"));
     EXPECT_EQ(state->Flags[BgEffect], 1);
+}
+
+} // namespace
+
+namespace {
+
+class Slides : public stage_test::StageTest {
+protected:
+    Slides() {
+        for (const char* name : {"a", "b", "c", "n"})
+            Bmp(name, 16, 16, 0xFF406080);
+        SetDefSpX(SaveData, 1, 300); // center
+        SetDefSpX(SaveData, 3, 100); // left3
+        SetDefSpX(SaveData, 4, 500); // right3
+    }
+    std::string Name(int slot) const {
+        return std::string(state->LayerName[slot], strnlen(state->LayerName[slot], 64));
+    }
+    int32_t X(int slot) const {
+        int32_t x = 0;
+        std::memcpy(&x, &state->LayerX[slot], sizeof x);
+        return x;
+    }
+};
+
+// The characters change places, the new one comes in faded from nothing, the one that leaves
+// is gone at the end; an empty name leaves the arriving place empty.
+TEST_F(Slides, CharactersSlideOnePlace) {
+    struct Case {
+        const char* command;
+        std::array<const char*, 5> names; // slots 0-4 afterwards
+        std::array<int32_t, 3> x;         // slots 1-3 afterwards
+    };
+    const std::vector<Case> cases = {
+        {"slide_left4 n", {"", "c", "a", "n", ""}, {300, 100, 500}},
+        {"slide_left4 \"\"", {"", "c", "a", "", ""}, {300, 100, 500}},
+        {"slide_right4 n", {"", "b", "n", "a", ""}, {300, 100, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        ClearScreenObjects();
+        state->Reset();
+        // Layer 1 the center, 2 the left, 3 the right place.
+        ASSERT_TRUE(Run("sp 1 a FADE_SET\r\nsp 2 b FADE_SET\r\nsp 3 c FADE_SET\r\n" +
+                        std::string(c.command) + "\r\n"));
+        for (int slot = 0; slot < 5; ++slot)
+            EXPECT_EQ(Name(slot), c.names[static_cast<size_t>(slot)]) << slot;
+        for (int slot = 1; slot <= 3; ++slot)
+            EXPECT_EQ(X(slot), c.x[static_cast<size_t>(slot - 1)]) << slot;
+        EXPECT_FALSE(Object(18).IsReady());
+        EXPECT_TRUE(Reports().empty());
+    }
+}
+
+// Without its pictures the sky animation reports them and ends at once; fast-forward shows
+// nothing.
+TEST_F(Slides, SkyWithoutPicturesEnds) {
+    ASSERT_TRUE(Run("blue_sky\r\n"));
+    EXPECT_FALSE(Reports().empty());
+    for (int32_t n : {10, 12, 14})
+        EXPECT_FALSE(Object(n).IsReady());
+    env.dialogs.scriptErrors.clear();
+    script.FastForward = 1;
+    ASSERT_TRUE(Run("blue_sky\r\n"));
+    EXPECT_TRUE(Reports().empty());
 }
 
 } // namespace
