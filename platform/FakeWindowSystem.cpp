@@ -41,6 +41,13 @@ public:
     }
     Point CursorPosition() const override { return system_.cursor_; }
     void SetAcceptDrops(bool) override {}
+    Point SetFullScreen(bool on, Point size) override {
+        ++(on ? system_.fullScreenSwitches_ : system_.windowedSwitches_);
+        // Like a borderless window over a desktop this large: the screen is the desktop.
+        if (on && system_.desktop_.width > 0 && system_.desktop_.height > 0)
+            return {system_.desktop_.width, system_.desktop_.height};
+        return on ? size : Point{kGameWidth, kGameHeight};
+    }
 
 private:
     FakeWindowSystem& system_;
@@ -115,6 +122,19 @@ uint32_t FakeWindowSystem::PixelAt(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= kGameWidth || y >= kGameHeight)
         return 0;
     return screen_[static_cast<size_t>(y) * kGameWidth + x];
+}
+
+uint32_t FakeWindowSystem::ClientPixelAt(int32_t x, int32_t y) const {
+    if (!window_)
+        return PixelAt(x, y);
+    const Point size = window_->ClientSize();
+    if (x < 0 || y < 0 || x >= size.x || y >= size.y)
+        return 0;
+    const Point origin = window_->Area().origin;
+    const int32_t gx = x - origin.x, gy = y - origin.y;
+    if (gx < 0 || gy < 0 || gx >= kGameWidth || gy >= kGameHeight)
+        return 0xFF000000u;
+    return PixelAt(gx, gy);
 }
 
 void FakeWindowSystem::PaintNow() {

@@ -51,6 +51,12 @@ public:
     // The window's picture as last painted: kGameWidth x kGameHeight, 0xFFRRGGBB.
     const std::vector<uint32_t>& Screen() const { return screen_; }
     uint32_t PixelAt(int32_t x, int32_t y) const;
+    // The whole client area as painted: the game picture at the window's game area, black
+    // bands around it in full screen (0 outside the client).
+    uint32_t ClientPixelAt(int32_t x, int32_t y) const;
+    // Full-screen switches the window asked for, and its last client size.
+    uint32_t FullScreenSwitches() const { return fullScreenSwitches_; }
+    uint32_t WindowedSwitches() const { return windowedSwitches_; }
 
     // ---- Scripted input ----
     // An action that runs at the first pump after `frame` frames were presented.
@@ -106,6 +112,8 @@ private:
     uint8_t modifiers_ = 0;
     Point cursor_;
     uint32_t paints_ = 0;
+    uint32_t fullScreenSwitches_ = 0;
+    uint32_t windowedSwitches_ = 0;
     std::string title_;
     std::string icon_;
     std::vector<uint32_t> screen_;

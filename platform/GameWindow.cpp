@@ -182,6 +182,21 @@ void GameWindow::Repaint() {
         peer_->Repaint(false);
 }
 
+void GameWindow::SetFullScreen(bool on, int32_t width, int32_t height) {
+    const Point wanted{std::max(width, kGameWidth), std::max(height, kGameHeight)};
+    Point client = peer_ ? peer_->SetFullScreen(on, wanted) : (on ? wanted : Point{});
+    if (!on)
+        client = {kGameWidth, kGameHeight};
+    // A toolkit that gave less than the game area still shows the game from the top left.
+    client = {std::max(client.x, kGameWidth), std::max(client.y, kGameHeight)};
+    fullScreen_ = on;
+    clientSize_ = client;
+    fullScreenTop_ = 0;
+    area_ = {};
+    if (on)
+        area_.origin = {client.x / 2 - kGameWidth / 2, client.y / 2 - kGameHeight / 2};
+}
+
 Point GameWindow::ClientToGame(Point client) const {
     const float sx = area_.scaleX > 0 ? area_.scaleX : 1.0f;
     const float sy = area_.scaleY > 0 ? area_.scaleY : 1.0f;

@@ -90,6 +90,12 @@ public:
     virtual bool IsActive() const = 0;
     virtual Point CursorPosition() const = 0;
     virtual void SetAcceptDrops(bool accept) = 0;
+    // Full screen: a borderless window over the whole screen, the client area `size` where
+    // the toolkit allows it; back: the 800 x 600 client in a framed window, centred on the
+    // screen. Returns the client size the window now has.
+    virtual Point SetFullScreen(bool on, Point size) {
+        return on ? size : Point{kGameWidth, kGameHeight};
+    }
 };
 
 class GameWindow {
@@ -146,6 +152,17 @@ public:
     // the first frame).
     const std::vector<uint32_t>& Screen() const { return screen_; }
 
+    // Full screen with a client of width x height (sizes below the game area count as the
+    // game area): the game area centred in it with black bands, scale 1. Off: the 800 x 600
+    // client, game area at its top left, the window centred on the screen.
+    void SetFullScreen(bool on, int32_t width = kGameWidth, int32_t height = kGameHeight);
+    bool IsFullScreen() const { return fullScreen_; }
+    Point ClientSize() const { return clientSize_; }
+    // Where the window's top edge is asked to be in full screen (the caption and menu bar
+    // above the screen or slid into view).
+    void SetFullScreenTop(int32_t top) { fullScreenTop_ = top; }
+    int32_t FullScreenTop() const { return fullScreenTop_; }
+
     GameArea Area() const { return area_; }
     void SetArea(const GameArea& area) { area_ = area; }
     Point ClientToGame(Point client) const;
@@ -200,6 +217,9 @@ private:
     bool applicationActive_ = false;
     int32_t wheelRemainder_ = 0;
     uint32_t presentCount_ = 0;
+    bool fullScreen_ = false;
+    Point clientSize_{kGameWidth, kGameHeight};
+    int32_t fullScreenTop_ = 0;
     GameArea area_;
     Point lastMouse_;
     std::vector<uint32_t> screen_;

@@ -43,20 +43,59 @@ void EnumerateFullScreenModes() {
     }
 }
 
-void RestoreDesktopMode() {
-    if (platform::GameWindow* window = MainForm->Window())
-        window->SetArea({});
+const tagDISPLAY_MODE* SelectedDisplayMode() {
+    if (DisplayModeTable.empty())
+        return nullptr;
+    const int32_t index = Settings.DisplayRefresh;
+    if (index >= 0 && static_cast<size_t>(index) < DisplayModeTable.size())
+        return &DisplayModeTable[static_cast<size_t>(index)];
+    for (const tagDISPLAY_MODE& m : DisplayModeTable)
+        if (m.Width == platform::kGameWidth && m.Height == platform::kGameHeight)
+            return &m;
+    return &DisplayModeTable.front();
 }
 
-void TMainForm::ApplyWindowMode(bool, bool) {
+void ApplyFullScreenMode() {
+    platform::GameWindow* window = MainForm->Window();
+    if (!window)
+        return;
+    const tagDISPLAY_MODE* mode = SelectedDisplayMode();
+    if (!mode) {
+        window->SetFullScreen(false);
+        return;
+    }
+    window->SetFullScreen(true, mode->Width, mode->Height);
+}
+
+void RestoreDesktopMode() {
+    if (platform::GameWindow* window = MainForm->Window())
+        window->SetFullScreen(false);
+}
+
+void TMainForm::ApplyWindowMode(bool windowed, bool updateMenu) {
     if (CDIB* display = EngineObjects.Display) {
         if (CDIBSprite* captured = ScreenObjects[CDIB::kCapturedSceneObject])
             captured->Clear();
         display->SetSuspended(1);
     }
-    // Full screen is not built yet: either choice shows the game in its centred 800 x 600
-    // window, and the display's flag keeps the player's choice for the settings file.
-    RestoreDesktopMode();
+    if (windowed) {
+        RestoreDesktopMode();
+    } else {
+        // The full-screen window has no caption, frame or menu bar above the screen.
+        FrameLeft = 0;
+        FrameTop = 0;
+        const tagDISPLAY_MODE* mode = SelectedDisplayMode();
+        FrameBottom =
+            (mode ? mode->Height : platform::kGameHeight) + FrameLeft - platform::kGameHeight;
+        MenuBarHeight = 0;
+        ApplyFullScreenMode();
+        if (window_)
+            window_->SetFullScreenTop(-FrameTop);
+    }
+    if (updateMenu) {
+        MnWindowChecked = windowed;
+        MnFull16Checked = !windowed;
+    }
     if (window_)
         window_->Post(platform::WM_USER + 2);
 }
@@ -66,7 +105,51 @@ void TMainForm::WMModeChanged() {
         display->SetSuspended(0);
 }
 
+namespace {
+
+void SwitchTo(uint8_t windowFlag) {
+    if (CDIB* display = EngineObjects.Display)
+        display->SetWindowMode(windowFlag);
+    MainForm->ApplyWindowMode(windowFlag != 0, true);
+}
+
+} // namespace
+
+void TMainForm::MnWindowClick(bool toWindow) {
+    if (toWindow ? MnWindowChecked : MnFull16Checked)
+        return;
+    windowFlag_ = toWindow ? 1 : 0;
+    SwitchTo(windowFlag_);
+}
+
+void TMainForm::CmDispClick() {
+    CDIB* display = EngineObjects.Display;
+    const uint8_t windowed = display ? display->GetWindowMode() : windowFlag_;
+    windowFlag_ = windowed ? 0 : 1;
+    SwitchTo(windowFlag_);
+}
+
+void TMainForm::AppDeactivate() {
+    // The ticks and the display's flag keep saying full screen: activation brings it back.
+    if (!MnWindowChecked)
+        ApplyWindowMode(true, false);
+}
+
+void TMainForm::AppActivate() {
+    if (!MnWindowChecked)
+        ApplyWindowMode(false, false);
+    // The name and font dialogs come forward here once they exist; a minimised window is
+    // restored.
+    if (window_ && window_->IsMinimized())
+        window_->Restore();
+}
+
 void TMainForm::FormMouseMove(int32_t x, int32_t y) {
     MouseX = x;
     MouseY = y;
+    CDIB* display = EngineObjects.Display;
+    if (!display || display->GetWindowMode() != 0 || !window_ || !window_->IsFullScreen())
+        return;
+    // The menu bar slides into view while the pointer touches the top edge.
+    window_->SetFullScreenTop(y > 8 ? -FrameTop : MenuBarHeight - FrameTop);
 }

@@ -1,5 +1,7 @@
 // The display modes: the desktop's mode as the program found it and the full-screen modes it
-// may use. The game shows in a window; full screen uses this table once it exists.
+// may use. The system cannot switch video modes here: the modes come from the screens' own
+// sizes, and full screen is a borderless window over the screen with the game area centred in
+// it.
 #pragma once
 
 #include "platform/WindowSystem.h"
@@ -18,5 +20,12 @@ inline constexpr size_t kMaxDisplayModes = 30;
 // least 800 wide, 600, 720, 768 or 900 high (900 only 1600 wide), never 1024 x 768, each
 // width, height and refresh rate once.
 void EnumerateFullScreenModes();
-// Game area back at the client area's top left, scale 1.
+// The entry [Display] Refresh selects; an index outside the table falls back to the first
+// 800 x 600 entry, else the first entry. Null when the table is empty (no screen of at least
+// 800 x 600).
+const tagDISPLAY_MODE* SelectedDisplayMode();
+// Full screen in the selected mode: the game area centred, black bands around it, scale 1.
+// Without a usable mode the window stays a window (a refused switch is not reported).
+void ApplyFullScreenMode();
+// A framed 800 x 600 window again, the game area at its top left, scale 1.
 void RestoreDesktopMode();

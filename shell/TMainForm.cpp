@@ -26,6 +26,12 @@ public:
     void OnShown() override { form_.FormShow(); }
     void OnPostedMessage(uint32_t message, intptr_t) override { form_.Dispatch(message); }
     bool OnCloseRequest() override { return form_.FormCloseQuery(); }
+    void OnActivationChanged(bool active) override {
+        if (active)
+            form_.AppActivate();
+        else
+            form_.AppDeactivate();
+    }
     void OnMouseMove(const platform::MouseEvent& e) override {
         form_.FormMouseMove(e.client.x, e.client.y);
     }

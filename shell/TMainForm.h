@@ -100,6 +100,17 @@ public:
     // WM_USER+2: drawing resumes after a mode change.
     void WMModeChanged();
     void FormMouseMove(int32_t x, int32_t y);
+    // The ticks of the menu items "ウィンドウ(&W)" and "全画面(&0)"; the menus show them once
+    // they exist.
+    bool MnWindowChecked = false;
+    bool MnFull16Checked = false;
+    // "ウィンドウ(&W)" (toWindow) or "全画面(&0)": switches only when the item has no tick yet.
+    void MnWindowClick(bool toWindow);
+    // "ウィンドウ⇔全画面(&Z)": the other mode.
+    void CmDispClick();
+    // The application lost or gained the foreground: full screen is left for the while.
+    void AppDeactivate();
+    void AppActivate();
 
     // ---- Keys, buttons and wheel to the input words (shell/InputMap.cpp) ----
     // The menu shortcuts have had the key first (Shortcuts.h). Every handler reads the

@@ -253,6 +253,45 @@ public:
         return PointFrom(view_->mapFromGlobal(QCursor::pos()));
     }
     void SetAcceptDrops(bool accept) override { view_->setAcceptDrops(accept); }
+    Point SetFullScreen(bool on, Point size) override {
+        // No video-mode switch: full screen is a borderless window over the screen the window
+        // is on, the game area letterboxed in it.
+        QScreen* screen = top_->screen() ? top_->screen() : QGuiApplication::primaryScreen();
+        if (on) {
+            const QRect s = screen ? screen->geometry() : QRect(0, 0, size.x, size.y);
+            // The fixed-size layout would resize the window after the fact, and an explicit
+            // resize drops the full-screen state: the layout settles first, unconstrained.
+            top_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+            view_->setFixedSize(s.size());
+            top_->layout()->activate();
+            if (!top_->windowFlags().testFlag(Qt::FramelessWindowHint))
+                top_->setWindowFlag(Qt::FramelessWindowHint, true);
+            top_->setGeometry(s);
+            top_->showFullScreen();
+            view_->setFocus();
+            return {s.width(), s.height()};
+        }
+        // Only a window coming back from full screen is placed again: one that already is a
+        // window stays where the player put it.
+        const bool wasFull =
+            top_->isFullScreen() || top_->windowFlags().testFlag(Qt::FramelessWindowHint);
+        view_->setFixedSize(kGameWidth, kGameHeight);
+        if (wasFull) {
+            top_->setWindowFlag(Qt::FramelessWindowHint, false);
+            top_->showNormal();
+            top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
+            top_->layout()->activate();
+            top_->adjustSize();
+            if (screen) {
+                const QRect s = screen->geometry();
+                const QSize frame = top_->frameGeometry().size();
+                top_->move(s.x() + s.width() / 2 - frame.width() / 2,
+                           s.y() + s.height() / 2 - frame.height() / 2);
+            }
+            view_->setFocus();
+        }
+        return {kGameWidth, kGameHeight};
+    }
 
     QMainWindow* Top() const { return top_; }
     QWidget* View() const { return view_; }
