@@ -277,8 +277,13 @@ public:
             top_->isFullScreen() || top_->windowFlags().testFlag(Qt::FramelessWindowHint);
         view_->setFixedSize(kGameWidth, kGameHeight);
         if (wasFull) {
+            // A window that closed (the desktop comes back at exit) stays hidden.
+            const bool visible = top_->isVisible();
             top_->setWindowFlag(Qt::FramelessWindowHint, false);
-            top_->showNormal();
+            if (visible)
+                top_->showNormal();
+            else
+                top_->setWindowState(top_->windowState() & ~Qt::WindowFullScreen);
             top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
             top_->layout()->activate();
             top_->adjustSize();

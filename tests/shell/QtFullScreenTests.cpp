@@ -125,6 +125,15 @@ TEST(QtFullScreen, CoversTheScreenAndLetterboxesTheGameArea) {
     EXPECT_NEAR(frame.center().x(), 640, 2);
     EXPECT_NEAR(frame.center().y(), 360, 2);
 
+    // Leaving full screen after the window closed (as at exit) does not show it again.
+    window->SetFullScreen(true, 1280, 720);
+    ASSERT_TRUE(PumpUntil([&] { return top->isFullScreen(); }));
+    top->hide();
+    window->SetFullScreen(false);
+    platform::PumpEvents();
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(top->isFullScreen());
+
     window.reset();
     platform::PumpEvents();
 }
