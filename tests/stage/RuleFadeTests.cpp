@@ -90,6 +90,39 @@ TEST_F(RuleFades, WipeChangesPixelsInRuleOrder) {
     }
 }
 
+// Ctrl held or the program ending cuts the wipe short: with Ctrl the new picture is copied whole
+// at once, at the end of the program nothing more is drawn and the window comes back.
+TEST_F(RuleFades, WipeCutShort) {
+    for (bool ending : {false, true}) {
+        SCOPED_TRACE(ending);
+        UseDisplay();
+        OldScene();
+        Settings.EffectSpeed = -11;
+        Rule("rule", 800, 600, 0, 255);
+        Bmp("new", 800, 600, kNew);
+        windows.SetModifiers(ending ? 0 : platform::MOD_CTRL);
+        std::vector<bool> seen;
+        windows.onTick = [&](int) {
+            seen.push_back(Pixel(790, 10) == kNew);
+            if (ending && seen.size() == 3)
+                MainForm->Terminating = 1;
+        };
+        Run("ef2 rule new\r\n");
+        windows.onTick = nullptr;
+        windows.SetModifiers(0);
+        HeldInput = 0;
+        MainForm->Terminating = 0;
+        if (ending) {
+            EXPECT_LE(seen.size(), 4u);
+            EXPECT_NE(Pixel(790, 10), kNew);
+        } else {
+            EXPECT_EQ(seen, (std::vector<bool>{false, true, true})); // the last: the script's end
+            EXPECT_EQ(Name(0), "new");
+        }
+        EXPECT_EQ(state->Flags[WindowHidden], 0);
+    }
+}
+
 // A wipe to an empty name goes to black and leaves the slot empty; in fast-forward only the state
 // changes.
 TEST_F(RuleFades, WipeToBlackAndFastForward) {
