@@ -204,6 +204,21 @@ public:
     // by the entered name; cut on a character boundary.
     void SubstituteNamePlaceholders(char* out, size_t outSize, const char* text) const;
 
+    // --- backlog screen (messages/BacklogScreen.cpp, messages/BacklogBrowse.cpp) ---
+    // Browses the recorded pages: true when it ended by returning into a page (rebuilt, its
+    // script read from the page's voice command) or by the frame tick (program end, title);
+    // false when there is nothing to browse, the program is ending or the page's script is
+    // gone (the game then goes on where it was).
+    bool RunBacklog();
+    // The backlog window, its name area, page plate and buttons at the current window.
+    void OpenBacklogWindow();
+    // Page 1 is the newest entry. restore (or the settings) brings its scene and sounds back.
+    void DrawBacklogPage(int32_t page, bool restore);
+    void ReplayBacklogVoice(int32_t page);
+    // The state, scene, window and script position of the page; false, changing nothing, when
+    // the page's script cannot be opened.
+    bool ReturnIntoBacklogPage(int32_t page);
+
     // --- message and name windows (messages/MessageWindow.cpp, messages/TextCommands.cpp) ---
     // A text statement (a line of story text or msg): joins the continuation lines, adds them
     // to the page and shows them character by character. False when no page buffer exists.
@@ -466,6 +481,13 @@ public:
     // Leaves fast-forward: the windows, the layer slots, the pan, the sounds and the page are
     // shown again as the state holds them. Nothing unless fast-forward runs; always true.
     bool EndFastForward();
+    // The save (0) or load (1) list screen (saves/SaveLoadScreen.cpp): true when a game was
+    // loaded, which then continues (the caller must not restore its own screen).
+    bool RunSaveLoadScreen(int32_t mode);
+    // load and save: the list screen; always 1.
+    int32_t CmdLoadSave(int32_t load);
+    // Comment dialog, overwrite question, save and thumbnail of list slot n; true when saved.
+    bool SaveToSlot(int32_t n);
     // The values of one layer slot, as the state or a backlog entry keeps them.
     struct tagLAYER_VALUES {
         char Name[64];
@@ -500,11 +522,6 @@ public:
     void EnableNextChoiceMenu(bool on);
     // Entry `entry` of the selected guide voice set, played once on channel 2 (sound/).
     void PlayGuideVoice(int32_t entry);
-    // The backlog screen (messages/, backlog browsing): true when it was left by returning into
-    // a page, which has then been rebuilt.
-    bool RunBacklog();
-    // The save (0) or load (1) screen (saves/): true when a game was loaded.
-    bool RunSaveLoadScreen(int32_t mode);
     // koukando_disp, and with redraw set the affection panel drawn again (saves/, game screens).
     int32_t CmdKoukandoDisp(bool redraw);
     // All eight save-related items of the main and popup menus enabled or disabled (shell/).

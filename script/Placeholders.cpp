@@ -22,16 +22,6 @@ void CScript::ShowRunModeInMenu() {}
 // The check marks of the two automatic-choice menu items (shell/, developer menu).
 void CScript::ShowAutoSelectChoicesOff() {}
 
-// The backlog screen (messages/, backlog browsing): nothing to browse yet.
-bool CScript::RunBacklog() {
-    return false;
-}
-
-// The save and load screens (saves/): nothing is loaded.
-bool CScript::RunSaveLoadScreen(int32_t) {
-    return false;
-}
-
 // The affection panel (saves/, game screens).
 int32_t CScript::CmdKoukandoDisp(bool) {
     return 1;

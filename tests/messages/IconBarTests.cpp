@@ -10,6 +10,12 @@ using click_test::kBarY;
 
 class IconBar : public click_test::ClickWaitTest {
 protected:
+    // The backlog that the log icon opens is left by the End key on its first pass; its
+    // pages have no script to return into, so the icon's result stays "a screen was shown".
+    void LeaveBacklogWhenOpened() {
+        if (windows.ScriptedLeft() == 0)
+            windows.AtTime(0, [] { LatchedInput |= INPUT_END; });
+    }
     void SetUp() override {
         ClickWaitTest::SetUp();
         if (IsSkipped())
@@ -109,6 +115,7 @@ TEST_F(IconBar, AClickGivesTheIconsResult) {
         LatchedInput = 0;
         script.HandleSystemIcons(false); // the hover first
         LatchedInput = INPUT_DECIDE;
+        LeaveBacklogWhenOpened();
         EXPECT_EQ(script.HandleSystemIcons(false), c.result);
         EXPECT_EQ(AutoMode, c.autoAfter);
         EXPECT_EQ(SkipMode, c.skipAfter);
@@ -179,6 +186,7 @@ TEST_F(IconBar, LatchedKeysDecideInTheirOrder) {
             ASSERT_EQ(script.HandleSystemIcons(false), 4);
         }
         LatchedInput = c.latched;
+        LeaveBacklogWhenOpened();
         EXPECT_EQ(script.HandleSystemIcons(false), c.result);
         EXPECT_EQ(InGame, c.inGameAfter);
         EXPECT_EQ(LatchedInput, c.latched == INPUT_LEFT ? INPUT_LEFT : 0);

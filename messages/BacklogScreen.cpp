@@ -1,0 +1,342 @@
+// The backlog screen: the player pages back through the recorded pages and choices, hears their
+// voices again and may return into any of them, which brings back its scene, sounds,
+// variables, flags and script position. The screen runs its own frame loop over a darkened
+// game screen.
+#include "data/CFile.h"
+#include "data/GameConfig.h"
+#include "graphics/CDIBSprite.h"
+#include "graphics/CDIBitmap.h"
+#include "graphics/MessageLayout.h"
+#include "messages/FrameSeams.h"
+#include "messages/MessageWindow.h"
+#include "platform/Clock.h"
+#include "platform/GameFolder.h"
+#include "platform/Text.h"
+#include "script/CReadList.h"
+#include "script/CScript.h"
+#include "script/Globals.h"
+#include "settings/Settings.h"
+#include "shell/TMainForm.h"
+#include "sound/SoundChannels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kTextObject = 80, kPagePlate = 81, kLogWindow = 83, kLogFrame = 84, kTextBox = 85,
+                  kNamePicture = 91, kNameFrame = 92, kNameBox = 93, kNameText = 94,
+                  kButtonPlate = 100, kVoiceButton = 101, kContinueButton = 102, kOlderButton = 103,
+                  kNewerButton = 104, kOldestButton = 105, kNewestButton = 106, kHelpObject = 111,
+                  kPageLabel = 129;
+constexpr int32_t kCell = 24;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+CDIBSprite* Object(int32_t n) {
+    return n >= 0 && static_cast<size_t>(n) < ScreenObjects.size()
+               ? ScreenObjects[static_cast<size_t>(n)]
+               : nullptr;
+}
+
+void ClearRange(int32_t first, int32_t last) {
+    for (int32_t n = first; n <= last; ++n)
+        if (CDIBSprite* o = Object(n))
+            o->Clear();
+}
+
+void ShowObject(int32_t n, bool on) {
+    if (CDIBSprite* o = Object(n))
+        o->SetVisible(on ? 1 : 0);
+}
+
+// The count a save may carry is only trusted within the ring.
+int32_t PageCount(const tagSAVE_DATA& s) {
+    const int32_t count = s.LogCount;
+    return std::clamp(count, 0, kLogEntries);
+}
+
+int32_t RingIndexOfPage(const tagSAVE_DATA& s, int32_t page) {
+    const int32_t write = s.LogWriteIndex;
+    return static_cast<int32_t>(static_cast<uint32_t>(write - page) & (kLogEntries - 1));
+}
+
+// A field of an entry as text, never reading past the field.
+template <size_t N> std::string FieldText(const char (&field)[N]) {
+    return std::string(field, ::strnlen(field, N));
+}
+
+bool LoadIfThere(CScript& s, int32_t object, const char* name, uint8_t hidden) {
+    CDIBSprite* o = Object(object);
+    if (!o || !s.FileExists(name, true))
+        return false;
+    return o->LoadPicture(name, hidden);
+}
+
+// Red, green and blue of every pixel set to 0, alpha kept.
+void Blacken(int32_t object) {
+    CDIBSprite* o = Object(object);
+    CDIBitmap* p = o ? o->GetPicture() : nullptr;
+    if (!p)
+        return;
+    const size_t pixels = static_cast<size_t>(p->GetWidth()) * static_cast<size_t>(p->GetHeight());
+    for (int32_t f = 0; f < p->GetFrameCount(); ++f)
+        if (uint32_t* bits = p->GetBits(f))
+            for (size_t i = 0; i < pixels; ++i)
+                bits[i] &= 0xFF000000u;
+}
+
+MessageLayoutParams Grid(int32_t x, int32_t y, int32_t columns, int32_t rows, int32_t line,
+                         bool messageMode) {
+    MessageLayoutParams p;
+    p.X = x;
+    p.Y = y;
+    p.Columns = std::clamp(columns, 0, 200);
+    p.Rows = std::clamp(rows, 0, 200);
+    p.FontSize = kCell;
+    p.LineHeight = line;
+    p.MessageMode = messageMode;
+    return p;
+}
+
+// Lays text out into the picture of `box` through the text object.
+void LayText(int32_t box, const std::string& text, platform::GlyphSource* font,
+             const MessageLayoutParams& grid) {
+    CDIBSprite* target = Object(box);
+    CDIBSprite* object = Object(kTextObject);
+    if (!target || !object || !target->GetPicture())
+        return;
+    object->SetMessageText(text.c_str(), font, kWhite, kCell, grid.LineHeight, grid.Columns,
+                           grid.Rows, grid.MessageMode ? 1 : 0);
+    std::string* laid = object->GetText();
+    if (!laid)
+        return;
+    MessageLayoutEnd end;
+    LayoutMessageInto(target->GetPicture(), *laid, grid, font, GlyphStyle{}, {}, end);
+}
+
+// The lines an older entry takes on a grid of `columns`, under the line rules.
+int32_t CountLines(const std::string& text, int32_t columns) {
+    int32_t lines = 0, column = 0, indent = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b == '\n') {
+            ++lines;
+            column = indent;
+            continue;
+        }
+        if (!CScript::IsLeadByte(b) || i + 1 >= text.size())
+            continue;
+        const uint8_t second = static_cast<uint8_t>(text[++i]);
+        if (IsLineRuleChar(IndentChars, b, second)) {
+            indent = column + 1;
+        } else if (column >= columns) {
+            ++lines;
+            column = indent;
+        } else if (column == columns - 1) {
+            if (IsLineRuleChar(KinsokuChars, b, second)) {
+                ++column;
+            } else {
+                ++lines;
+                column = indent;
+            }
+        } else {
+            ++column;
+        }
+    }
+    return lines;
+}
+
+platform::GlyphSource* LogFontOf() {
+    return MainForm && MainForm->LogFont ? MainForm->LogFont.get() : MainFormSystemFont();
+}
+
+} // namespace
+
+void CScript::OpenBacklogWindow() {
+    tagSAVE_DATA& s = StageState();
+    const int32_t x = s.CurrentWindow.X, y = s.CurrentWindow.Y;
+    const bool black = Settings.WindowBlack || BackgroundOff;
+    if (LoadIfThere(*this, kLogWindow, "cg\\_WinLog.psd", 0)) {
+        Object(kLogWindow)->SetPosition(x, y);
+        if (black)
+            Blacken(kLogWindow);
+    }
+    if (LoadIfThere(*this, kLogFrame, "cg\\_WinLog_F.psd", 0))
+        Object(kLogFrame)->SetPosition(x, y);
+    const tagWINDOW_DEF name = s.WindowDefs[1];
+    if (FieldText(name.ImageName) != "NULL") {
+        const int32_t nx = x + name.X + name.ImageX, ny = y + name.Y + name.ImageY;
+        if (LoadIfThere(*this, kNamePicture, "cg\\_WinLogNam.psd", 0)) {
+            Object(kNamePicture)->SetPosition(nx, ny);
+            if (black)
+                Blacken(kNamePicture);
+        }
+        if (LoadIfThere(*this, kNameFrame, "cg\\_WinLogNam_F.psd", 0)) {
+            Object(kNameFrame)->SetPosition(nx, ny);
+            if (CDIBSprite* o = Object(kNamePicture))
+                o->SetOpacity(255);
+        }
+    }
+    if (LoadIfThere(*this, kPagePlate, "cg\\_WinLogPag.psd", 0))
+        Object(kPagePlate)->SetPosition(x + 225, y - 39);
+    struct tagBUTTON {
+        int32_t Object;
+        const char* Name;
+        uint8_t Hidden;
+    };
+    static constexpr std::array<tagBUTTON, 7> kButtons = {{
+        {kButtonPlate, "cg\\_lBack.psd", 0},
+        {kOldestButton, "cg\\_lTop.psd", 1},
+        {kContinueButton, "cg\\_lCont.psd", 0},
+        {kVoiceButton, "cg\\_lVo.psd", 1},
+        {kOlderButton, "cg\\_lPrev.psd", 1},
+        {kNewerButton, "cg\\_lNext.psd", 1},
+        {kNewestButton, "cg\\_lBottom.psd", 1},
+    }};
+    for (const tagBUTTON& b : kButtons) {
+        if (!LoadIfThere(*this, b.Object, b.Name, b.Hidden))
+            continue;
+        CDIBSprite* o = Object(b.Object);
+        o->SetPosition(x + 6, y - 23);
+        o->SetAnimationStopped(1);
+        o->SetFrame(0);
+    }
+    if (LoadIfThere(*this, kHelpObject, "cg\\_lMessage.psd", 1))
+        Object(kHelpObject)->SetPosition(x, y);
+    if (!Settings.WindowWindow) {
+        ShowObject(kLogWindow, false);
+        ShowObject(kNamePicture, false);
+    }
+    if (!Settings.WindowBoard)
+        ShowObject(kPagePlate, false);
+}
+
+void CScript::DrawBacklogPage(int32_t page, bool restore) {
+    tagSAVE_DATA& s = StageState();
+    const int32_t count = PageCount(s);
+    if (count == 0)
+        return;
+    page = std::clamp(page, 1, count);
+    const int32_t ringIndex = RingIndexOfPage(s, page);
+    const tagLOG_ENTRY& e = s.Log[ringIndex];
+    const int32_t x = s.CurrentWindow.X, y = s.CurrentWindow.Y;
+    const tagWINDOW_DEF w0 = s.WindowDefs[0];
+    const tagWINDOW_DEF w2 = s.WindowDefs[1];
+
+    ShowObject(kContinueButton, e.Flags[ReadModeOff] == 0);
+
+    CDIBSprite* box = Object(kTextBox);
+    int32_t textX = w0.TextX, textY = w0.TextY;
+    bool boxMade = false;
+    if (box && Settings.LogOld) {
+        boxMade = box->CreateBox(800, 728, 1, 0);
+        box->SetPosition(0, -128);
+        textX = x + w0.TextX;
+        textY = y + w0.TextY + 128;
+    } else if (box && w0.W >= 1 && w0.W <= 4096 && w0.H >= 1 && w0.H <= 4096) {
+        boxMade = box->CreateBox(w0.W, w0.H, 1, 0);
+        box->SetPosition(w0.X, w0.Y);
+    }
+    if (boxMade) {
+        box->SetHasAlpha(1);
+        LayText(kTextBox, FieldText(e.PageText), MainFormSystemFont(),
+                Grid(textX, textY, w0.Columns, w0.Rows, 32, true));
+    } else if (box) {
+        box->Clear();
+    }
+
+    const std::string speaker = FieldText(e.SpeakerName);
+    CDIBSprite* nameBox = Object(kNameBox);
+    if (!speaker.empty() && nameBox && w2.W >= 0 && w2.W <= 4096 && w2.H >= 0 && w2.H <= 4096 &&
+        nameBox->CreateBox(w2.W + kCell, w2.H + kCell, 1, 0)) {
+        nameBox->SetHasAlpha(1);
+        LayText(kNameBox, speaker, MainFormSystemFont(),
+                Grid(0, 0, w2.Columns + 1, w2.Rows, 32, false));
+        ClearRange(kNameText, kNameText);
+        int32_t nx = x + w2.X + w2.TextX;
+        if (NameCenter)
+            nx += (w2.Columns * kCell) / 2 - (static_cast<int32_t>(speaker.size()) * kCell / 2) / 2;
+        nameBox->SetPosition(nx, y + w2.Y + w2.TextY);
+        if (Settings.WindowWindow) {
+            ShowObject(kNamePicture, true);
+            ShowObject(kNameFrame, true);
+        }
+    } else {
+        ShowObject(kNamePicture, false);
+        ShowObject(kNameFrame, false);
+        ClearRange(kNameBox, kNameBox);
+    }
+
+    if (Settings.LogOld && boxMade) {
+        int32_t top = 572;
+        for (int32_t k = 1; page + k <= count; ++k) {
+            const tagLOG_ENTRY& older = s.Log[RingIndexOfPage(s, page + k)];
+            const std::string who = FieldText(older.SpeakerName);
+            std::string text = who.empty() ? FieldText(older.PageText)
+                                           : who + CP932("】") + "\n" + FieldText(older.PageText);
+            if (text.empty() || text.back() != '\n')
+                text += '\n';
+            top -= CountLines(text, w0.Columns) * 30;
+            if (top <= 30)
+                break;
+            LayText(kTextBox, text, LogFontOf(), Grid(84, top, w0.Columns, w0.Rows + 1, 30, true));
+            if (!who.empty())
+                LayText(kTextBox, CP932("【"), LogFontOf(), Grid(60, top, 2, 1, 30, false));
+        }
+    }
+    ClearRange(kTextObject, kTextObject);
+
+    if (restore || Settings.LogCg) {
+        if (s.Flags[Sp1Behind] != e.Flags[Sp1Behind]) {
+            ClearRange(10, 10);
+            ClearRange(16, 16);
+        }
+        s.Flags[Sp1Behind] = e.Flags[Sp1Behind];
+        for (int32_t slot = 0; slot < kLayerSlots; ++slot)
+            RestoreLayerSlot(slot, LayerValuesOf(e, slot), RestoreVariant::Backlog);
+        s.Flags[BgEffect] = e.Flags[BgEffect];
+        for (const int flag : {LayerEffect + 1, static_cast<int>(LayerEffect)}) {
+            const uint8_t value = e.Flags[flag];
+            const int32_t slot = value >> 4, code = value & 0x0F;
+            if (code == 0 || slot >= kLayerSlots)
+                continue;
+            if (CDIBSprite* o = Object(SlotToObject(slot)))
+                o->SetEffect(code);
+        }
+        s.PanOffset = e.PanOffset;
+        SetDisplayScroll(e.PanOffset);
+    }
+    if (restore || Settings.LogBgm) {
+        // The channel stores its name in the state: hand it copies of the entry's names.
+        const std::string bgm = FieldText(e.BgmName), se = FieldText(e.SeName),
+                          seBgm = FieldText(e.SeBgmName), seX = FieldText(e.SeXName);
+        const int32_t seLoop = e.SeLoop, seBgmLoop = e.SeBgmLoop, seXLoop = e.SeXLoop;
+        RestartSoundChannel(0, bgm.c_str(), true);
+        RestartSoundChannel(1, se.c_str(), seLoop != 0);
+        RestartSoundChannel(3, seBgm.c_str(), seBgmLoop != 0);
+        RestartSoundChannel(4, seX.c_str(), seXLoop != 0);
+        if (Settings.VolumeSexOff && e.VoiceName[0] && SoundChannels[4])
+            SoundChannels[4]->SetLevel(0, 1);
+    }
+    if (!restore && Settings.LogVoice)
+        PlayLineVoices(true, ringIndex, false, nullptr);
+
+    ShowObject(kPagePlate, Settings.WindowBoard != 0);
+    if (CDIBSprite* label = Object(kPageLabel)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%3d/%d", page, count);
+        if (label->SetLabelText(text, MainFormSystemFont(), kWhite, kCell, 0, 0, 0))
+            label->SetPosition(x + 275, y - 33);
+    }
+    ShowObject(kLogWindow, e.Flags[NovelMode] == 0);
+}
+
+void CScript::ReplayBacklogVoice(int32_t page) {
+    const tagSAVE_DATA& s = StageState();
+    if (PageCount(s) == 0)
+        return;
+    PlayLineVoices(true, RingIndexOfPage(s, std::clamp(page, 1, PageCount(s))), true, nullptr);
+}

@@ -1,0 +1,288 @@
+// The backlog screen on the fake window system and the virtual clock: which page the wheel,
+// keys and buttons reach across a wrapped ring, the held button, the voice replay, the return
+// into a page and the ways the screen ends.
+#include "tests/messages/ClickWaitFixture.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using click_test::IconCentre;
+
+constexpr int32_t kSerials = 300; // more than the ring holds: it has wrapped
+
+// Button k of the screen's plate, made like the icon bar's slots (its square at slot k).
+std::string ButtonCommand() {
+    auto button = [](int32_t slot) {
+        const std::string page = "-set page +" + std::to_string(20 * (slot - 1)) + "+10";
+        return "-size 300x40 xc:'rgb(10,20,30)' \\( -size 16x20 xc:'rgba(200,0,0,1)' " + page +
+               " \\) \\( -size 16x20 xc:'rgba(0,200,0,1)' " + page + " \\)";
+    };
+    const std::pair<const char*, int32_t> files[] = {{"_lVo.psd", 1},   {"_lCont.psd", 2},
+                                                     {"_lPrev.psd", 3}, {"_lNext.psd", 4},
+                                                     {"_lTop.psd", 5},  {"_lBottom.psd", 6}};
+    std::string command = "mkdir -p cg";
+    for (const auto& [name, slot] : files)
+        command += " && convert " + button(slot) + " -depth 8 -type TrueColorAlpha cg/" + name;
+    return command;
+}
+
+class Backlog : public click_test::ClickWaitTest {
+protected:
+    void SetUp() override {
+        ClickWaitTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(testing_support::RunCommand("cd '" + folder.Path() + "' && " + ButtonCommand()),
+                  0);
+        folder.Write("scr/s01.scr", "text\r\n");
+        folder.Write("scr/s02.scr", "other\r\n");
+        state->WindowDefs[0].X = click_test::kWindowX;
+        state->WindowDefs[0].Y = click_test::kWindowY;
+        state->WindowDefs[0].W = 800;
+        state->WindowDefs[0].H = 200;
+        state->WindowDefs[0].Columns = 20;
+        state->WindowDefs[0].Rows = 4;
+        CopyName(state->WindowDefs[1].ImageName, "NULL");
+        Settings.LogCg = 0;
+        Settings.LogBgm = 0;
+        Settings.LogVoice = 0;
+        Settings.LogExit = 1;
+        for (int32_t serial = 1; serial <= kSerials; ++serial)
+            Record(serial, "s01");
+    }
+
+    // Serial k is written where a run recording k pages would put it; its first variable and
+    // a flag carry k.
+    void Record(int32_t serial, const char* scriptName) {
+        const int32_t index = state->LogWriteIndex;
+        tagLOG_ENTRY& e = state->Log[index & 255];
+        std::memset(static_cast<void*>(&e), 0, sizeof e);
+        std::snprintf(e.PageText, sizeof e.PageText, "page %d", serial);
+        CopyName(e.ScriptName, scriptName);
+        e.Variables[0] = serial;
+        e.Flags[1500] = static_cast<uint8_t>(serial);
+        e.WindowX = click_test::kWindowX;
+        e.Complete = 1;
+        state->LogWriteIndex = (index + 1) & 255;
+        const int32_t count = state->LogCount;
+        state->LogCount = std::min(count + 1, 256);
+    }
+
+    // The inputs, one every 100 ms, then End (leave to the shown page) unless told not to.
+    bool Browse(const std::vector<std::function<void()>>& inputs, bool endKey = true) {
+        uint32_t at = env.clock.NowMs() + 100;
+        for (const auto& input : inputs) {
+            windows.AtTime(at, input);
+            at += 100;
+        }
+        if (endKey)
+            windows.AtTime(at, [] { LatchedInput |= INPUT_END; });
+        windows.AtTime(at + 60000, [] { MainForm->Terminating = 1; });
+        return script.RunBacklog();
+    }
+    // The serial of the page the game returned into.
+    int32_t ReturnedSerial() const { return state->Variables[0]; }
+
+    static std::function<void()> Latch(int32_t bit) {
+        return [bit] { LatchedInput |= bit; };
+    }
+    std::function<void()> ClickOn(int32_t slot) {
+        return [this, slot] {
+            MoveMouse(IconCentre(slot));
+            LatchedInput |= INPUT_DECIDE;
+        };
+    }
+};
+
+TEST_F(Backlog, AnEmptyBacklogOpensNothing) {
+    state->LogCount = 0;
+    EXPECT_FALSE(script.RunBacklog());
+    EXPECT_EQ(LogShown, 0);
+    EXPECT_FALSE(Object(83).IsReady());
+    EXPECT_FALSE(Object(79).IsReady());
+}
+
+TEST_F(Backlog, InputsReachThePagesOfAWrappedRing) {
+    struct Case {
+        const char* name;
+        std::vector<std::function<void()>> inputs;
+        int32_t logExit, logIcon;
+        int32_t page;            // 1 is the newest
+        bool endsItself = false; // no End key after the inputs
+    };
+    const auto up = Latch(INPUT_WHEEL_UP), down = Latch(INPUT_WHEEL_DOWN);
+    std::vector<std::function<void()>> many(270, up);
+    const Case cases[] = {
+        {"wheel up three times", {up, up, up}, 1, 0, 4},
+        {"up three, down one", {up, up, up, down}, 1, 0, 3},
+        {"to the oldest and no further", many, 1, 0, 256},
+        {"the oldest button", {ClickOn(5)}, 1, 0, 256},
+        {"older twice by button, then the newest", {ClickOn(3), ClickOn(3), ClickOn(6)}, 1, 0, 1},
+        {"older by page, newer by page", {ClickOn(3), ClickOn(3), ClickOn(4)}, 1, 1, 2},
+        {"the right button with LogExit on keeps the page",
+         {up, up, Latch(INPUT_CANCEL)},
+         1,
+         0,
+         3,
+         true},
+        {"the right button with LogExit off goes to the newest",
+         {up, up, Latch(INPUT_CANCEL)},
+         0,
+         0,
+         1,
+         true},
+        {"the continue button", {up, ClickOn(2)}, 1, 0, 2, true},
+        {"a click beside the buttons does nothing",
+         {up,
+          [this] {
+              MoveMouse({700, 100});
+              LatchedInput |= INPUT_DECIDE;
+          }},
+         1,
+         0,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the same full ring.
+        state->LogWriteIndex = kSerials & 255;
+        state->LogCount = 256;
+        Settings.LogExit = static_cast<uint8_t>(c.logExit);
+        Settings.LogIcon = c.logIcon;
+        MoveMouse({790, 10});
+        ASSERT_TRUE(Browse(c.inputs, !c.endsItself));
+        EXPECT_EQ(ReturnedSerial(), kSerials + 1 - c.page);
+        EXPECT_EQ(state->Flags[1500], static_cast<uint8_t>(kSerials + 1 - c.page));
+        const int32_t count = state->LogCount;
+        EXPECT_EQ(count, 256 - c.page);
+        EXPECT_EQ(state->LogWriteIndex, (kSerials - c.page) & 255);
+        EXPECT_EQ(LogShown, 0);
+    }
+}
+
+TEST_F(Backlog, TheWheelDownOnTheNewestPageLeaves) {
+    // No End key: the wheel alone closes the screen, into page 1.
+    ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_DOWN)}, false));
+    EXPECT_EQ(ReturnedSerial(), kSerials);
+    EXPECT_FALSE(Object(79).IsReady());
+    for (int32_t n = 80; n <= 129; ++n)
+        EXPECT_FALSE(Object(n).IsReady()) << n;
+}
+
+TEST_F(Backlog, AHeldButtonPagesOnAfterTheRepeatDelay) {
+    Settings.KeyRepeat = 1; // 250 ms
+    Settings.LogIcon = 1;
+    const uint32_t start = env.clock.NowMs();
+    windows.AtTime(start + 100, [this] {
+        MoveMouse(IconCentre(3));
+        LatchedInput |= INPUT_DECIDE;
+        HeldInput |= INPUT_DECIDE;
+    });
+    // Held for a second: one page for the click, then one every pass past 250 ms.
+    windows.AtTime(start + 1100, [] { HeldInput &= ~INPUT_DECIDE; });
+    windows.AtTime(start + 1200, [] { LatchedInput |= INPUT_END; });
+    windows.AtTime(start + 60000, [] { MainForm->Terminating = 1; });
+    ASSERT_TRUE(script.RunBacklog());
+    const int32_t page = kSerials + 1 - ReturnedSerial();
+    EXPECT_GT(page, 10);
+    EXPECT_LT(page, 256);
+}
+
+TEST_F(Backlog, TheMiddleButtonReplaysThePagesVoice) {
+    const std::vector<int16_t> samples(44100 * 5, 500);
+    folder.Write("wav/v0001.wav", sound_fixtures::PcmWave(samples, 2, 44100, true));
+    tagLOG_ENTRY& newest = state->Log[(kSerials - 1) & 255];
+    CopyName(newest.VoiceName, "v0001");
+    bool playingBefore = true, playingAfter = false;
+    const uint32_t start = env.clock.NowMs();
+    windows.AtTime(start + 100, [&] {
+        playingBefore = SoundChannels[kFirstVoiceChannel]->IsPlaying();
+        LatchedInput |= INPUT_MIDDLE;
+    });
+    windows.AtTime(start + 200, [&] {
+        playingAfter = SoundChannels[kFirstVoiceChannel]->IsPlaying();
+        LatchedInput |= INPUT_END;
+    });
+    windows.AtTime(start + 60000, [] { MainForm->Terminating = 1; });
+    ASSERT_TRUE(script.RunBacklog());
+    // Voices are off for browsing; the replay plays them all the same.
+    EXPECT_FALSE(playingBefore);
+    EXPECT_TRUE(playingAfter);
+    EXPECT_TRUE(Object(101).IsReady() == false); // the screen's objects are gone
+}
+
+TEST_F(Backlog, ReturningIntoAPageRestoresItsStateAndScript) {
+    // Page 2 comes from another script and holds a scene and a sound of its own.
+    tagLOG_ENTRY& e = state->Log[(kSerials - 2) & 255];
+    CopyName(e.ScriptName, "s02");
+    CopyName(e.BgmName, "bgm07");
+    CopyName(e.LayerName[0], "bg01");
+    e.VoiceIndex = 3;
+    e.Flags[2040] = 9;
+    state->Flags[2040] = 1;
+    state->Variables[5] = 77;
+    ReadList.BeginScript("scr\\s02.scr");
+    ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_UP)}));
+    EXPECT_STREQ(script.ScriptPath, "scr\\s02.scr");
+    EXPECT_STREQ(state->ScriptName, "s02");
+    EXPECT_STREQ(state->BgmName, "bgm07");
+    EXPECT_STREQ(state->LayerName[0], "bg01");
+    EXPECT_EQ(state->Flags[2040], 9); // every flag of the snapshot, global ones too
+    EXPECT_EQ(state->Variables[5], 0);
+    EXPECT_EQ(script.Position, ReadList.GetPosition("s02", 3));
+    EXPECT_EQ(script.NewPage, 1);
+}
+
+TEST_F(Backlog, APageWhoseScriptIsGoneIsRefused) {
+    CopyName(state->Log[(kSerials - 2) & 255].ScriptName, "gone");
+    state->Variables[5] = 77;
+    ASSERT_FALSE(Browse({Latch(INPUT_WHEEL_UP)}));
+    EXPECT_EQ(state->Variables[5], 77);
+    const int32_t count = state->LogCount;
+    EXPECT_EQ(count, 256);
+    EXPECT_EQ(state->LogWriteIndex, kSerials & 255);
+    EXPECT_EQ(LogShown, 0);
+    EXPECT_FALSE(Object(79).IsReady());
+}
+
+TEST_F(Backlog, DamagedRingFieldsAreKeptInside) {
+    // A count beyond the ring and a write index beyond it select real entries only.
+    state->LogCount = 100000;
+    state->LogWriteIndex = (kSerials & 255) + 256 * 7;
+    ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_UP)}));
+    EXPECT_EQ(ReturnedSerial(), kSerials - 1);
+    EXPECT_EQ(state->LogWriteIndex, (kSerials - 2) & 255);
+    const int32_t count = state->LogCount;
+    EXPECT_EQ(count, 254);
+}
+
+TEST_F(Backlog, TheProgramsEndAndTheTitleEndTheScreen) {
+    struct Case {
+        const char* name;
+        uint8_t TMainForm::*flag;
+        bool result;
+    };
+    const Case cases[] = {{"program end", &TMainForm::Terminating, false},
+                          {"title", &TMainForm::TitleRequested, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->LogWriteIndex = kSerials & 255;
+        state->LogCount = 256;
+        MainForm->Terminating = 0;
+        MainForm->TitleRequested = 0;
+        uint8_t TMainForm::*flag = c.flag;
+        const uint32_t start = env.clock.NowMs();
+        windows.AtTime(start + 500, [flag] { MainForm->*flag = 1; });
+        windows.AtTime(start + 60000, [] { MainForm->Terminating = 1; });
+        EXPECT_EQ(script.RunBacklog(), c.result);
+        EXPECT_LT(env.clock.NowMs() - start, 2000u);
+        EXPECT_EQ(LogShown, 0);
+        EXPECT_FALSE(Object(79).IsReady());
+    }
+    MainForm->TitleRequested = 0;
+    MainForm->Terminating = 0;
+}
+
+} // namespace
