@@ -273,8 +273,8 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
 
     // Saves and game screens (saves/)
     {"flag_update", Pending, N},            // CmdFlagUpdate(1)
-    {"load", Pending, N},                   // CmdLoadSave(1)
-    {"save", Pending, N},                   // CmdLoadSave(0)
+    {"load", [](CScript& s) { return s.CmdLoadSave(1) != 0; }, N},
+    {"save", [](CScript& s) { return s.CmdLoadSave(0) != 0; }, N},
     {"menu", Pending, N},                   // CmdMenu()
     {"koukando_disp", Pending, N},          // CmdKoukandoDisp(0)
     {"map", Pending, N},                    // CmdMap()
