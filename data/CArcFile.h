@@ -11,8 +11,8 @@
 
 #include "data/CFile.h"
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>

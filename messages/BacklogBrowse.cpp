@@ -3,6 +3,7 @@
 #include "data/CArcFile.h"
 #include "data/CFile.h"
 #include "graphics/CDIBSprite.h"
+#include "messages/BacklogPages.h"
 #include "messages/FrameSeams.h"
 #include "platform/Clock.h"
 #include "platform/GameFolder.h"
@@ -20,42 +21,17 @@
 
 namespace {
 
+using namespace backlog;
+
 constexpr int32_t kOverlay = 79, kFirstScreenObject = 80, kLastScreenObject = 129;
-constexpr int32_t kFirstButton = 101, kLastButton = 107, kHelpObject = 111;
-constexpr int32_t kVoiceButton = 101, kContinueButton = 102, kOlderButton = 103, kNewerButton = 104,
-                  kOldestButton = 105, kNewestButton = 106;
+constexpr int32_t kFirstButton = 101, kLastButton = 107;
 constexpr int32_t kFirstMessageLayer = 30, kMessageLayers = 50;
 constexpr int32_t kFirstUpper = 130, kUpperObjects = 200;
 constexpr int32_t kBacklogIcon = 51, kPageObject = 34;
 
-CDIBSprite* Object(int32_t n) {
-    return n >= 0 && static_cast<size_t>(n) < ScreenObjects.size()
-               ? ScreenObjects[static_cast<size_t>(n)]
-               : nullptr;
-}
-
 bool Shown(int32_t n) {
     const CDIBSprite* o = Object(n);
     return o && o->IsReady() && o->IsVisible();
-}
-
-void ShowObject(int32_t n, bool on) {
-    if (CDIBSprite* o = Object(n))
-        o->SetVisible(on ? 1 : 0);
-}
-
-int32_t PageCount(const tagSAVE_DATA& s) {
-    const int32_t count = s.LogCount;
-    return std::clamp(count, 0, kLogEntries);
-}
-
-int32_t RingIndexOfPage(const tagSAVE_DATA& s, int32_t page) {
-    const int32_t write = s.LogWriteIndex;
-    return static_cast<int32_t>(static_cast<uint32_t>(write - page) & (kLogEntries - 1));
-}
-
-template <size_t N> std::string FieldText(const char (&field)[N]) {
-    return std::string(field, ::strnlen(field, N));
 }
 
 // What one pass asks for: a jump or step (first group) and a page step or leaving (second).

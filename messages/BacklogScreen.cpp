@@ -7,6 +7,7 @@
 #include "graphics/CDIBSprite.h"
 #include "graphics/CDIBitmap.h"
 #include "graphics/MessageLayout.h"
+#include "messages/BacklogPages.h"
 #include "messages/FrameSeams.h"
 #include "messages/MessageWindow.h"
 #include "platform/Clock.h"
@@ -27,45 +28,18 @@
 
 namespace {
 
+using namespace backlog;
+
 constexpr int32_t kTextObject = 80, kPagePlate = 81, kLogWindow = 83, kLogFrame = 84, kTextBox = 85,
                   kNamePicture = 91, kNameFrame = 92, kNameBox = 93, kNameText = 94,
-                  kButtonPlate = 100, kVoiceButton = 101, kContinueButton = 102, kOlderButton = 103,
-                  kNewerButton = 104, kOldestButton = 105, kNewestButton = 106, kHelpObject = 111,
-                  kPageLabel = 129;
+                  kButtonPlate = 100, kPageLabel = 129;
 constexpr int32_t kCell = 24;
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-CDIBSprite* Object(int32_t n) {
-    return n >= 0 && static_cast<size_t>(n) < ScreenObjects.size()
-               ? ScreenObjects[static_cast<size_t>(n)]
-               : nullptr;
-}
 
 void ClearRange(int32_t first, int32_t last) {
     for (int32_t n = first; n <= last; ++n)
         if (CDIBSprite* o = Object(n))
             o->Clear();
-}
-
-void ShowObject(int32_t n, bool on) {
-    if (CDIBSprite* o = Object(n))
-        o->SetVisible(on ? 1 : 0);
-}
-
-// The count a save may carry is only trusted within the ring.
-int32_t PageCount(const tagSAVE_DATA& s) {
-    const int32_t count = s.LogCount;
-    return std::clamp(count, 0, kLogEntries);
-}
-
-int32_t RingIndexOfPage(const tagSAVE_DATA& s, int32_t page) {
-    const int32_t write = s.LogWriteIndex;
-    return static_cast<int32_t>(static_cast<uint32_t>(write - page) & (kLogEntries - 1));
-}
-
-// A field of an entry as text, never reading past the field.
-template <size_t N> std::string FieldText(const char (&field)[N]) {
-    return std::string(field, ::strnlen(field, N));
 }
 
 bool LoadIfThere(CScript& s, int32_t object, const char* name, uint8_t hidden) {

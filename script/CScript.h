@@ -160,9 +160,9 @@ public:
     bool IsChoiceRunning() const { return ChoiceRunning != 0; }
     // Requests of the menus, the icon bar and the developer jump, carried out at the next click
     // wait or choice. Each gives false when it is refused and nothing was recorded.
-    bool RequestSkipToNextChoice();  // only in game; the notice "cg\_Skip" and one redraw
-    bool RequestBackToLastChoice();  // only with "Save900.dat"; the notice "cg\_Return"
-    bool RequestQuickLoad();         // only with "Save800.dat"
+    bool RequestSkipToNextChoice(); // only in game; the notice "cg\_Skip" and one redraw
+    bool RequestBackToLastChoice(); // only with "Save900.dat"; the notice "cg\_Return"
+    bool RequestQuickLoad();        // only with "Save800.dat"
     bool RequestQuickSave();
     void RequestHideWindow();
     // The first pending request: 2 fast-forward runs on, 1 a game was loaded (back to the main

@@ -28,7 +28,9 @@ protected:
 
     // Runs ImageMagick in the game folder; the output names are relative to it.
     void Magick(const std::string& args) {
-        ASSERT_EQ(testing_support::RunCommand("cd '" + folder.Path() + "' && mkdir -p cg && convert " + args), 0)
+        ASSERT_EQ(testing_support::RunCommand("cd '" + folder.Path() +
+                                              "' && mkdir -p cg && convert " + args),
+                  0)
             << args;
     }
     std::vector<uint8_t> Bytes(const std::string& relative) {

@@ -1,0 +1,47 @@
+// What the backlog screen's drawing and its frame loop share: the screen objects it works on
+// and the reading of the ring as pages, newest first.
+#pragma once
+
+#include "graphics/CDIBSprite.h"
+#include "script/SaveData.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace backlog {
+
+inline constexpr int32_t kVoiceButton = 101, kContinueButton = 102, kOlderButton = 103,
+                         kNewerButton = 104, kOldestButton = 105, kNewestButton = 106,
+                         kHelpObject = 111;
+
+inline CDIBSprite* Object(int32_t n) {
+    return n >= 0 && static_cast<size_t>(n) < ScreenObjects.size()
+               ? ScreenObjects[static_cast<size_t>(n)]
+               : nullptr;
+}
+
+inline void ShowObject(int32_t n, bool on) {
+    if (CDIBSprite* o = Object(n))
+        o->SetVisible(on ? 1 : 0);
+}
+
+// The count a save may carry is only trusted within the ring.
+inline int32_t PageCount(const tagSAVE_DATA& s) {
+    const int32_t count = s.LogCount;
+    return std::clamp(count, 0, kLogEntries);
+}
+
+// Page 0 is the newest entry; the write index from a save is masked to the ring.
+inline int32_t RingIndexOfPage(const tagSAVE_DATA& s, int32_t page) {
+    const int32_t write = s.LogWriteIndex;
+    return static_cast<int32_t>(static_cast<uint32_t>(write - page) & (kLogEntries - 1));
+}
+
+// A field of an entry as text, never reading past the field.
+template <size_t N> std::string FieldText(const char (&field)[N]) {
+    return std::string(field, ::strnlen(field, N));
+}
+
+} // namespace backlog
