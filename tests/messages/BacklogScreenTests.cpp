@@ -157,7 +157,7 @@ TEST_F(Backlog, InputsReachThePagesOfAWrappedRing) {
         EXPECT_EQ(state->Flags[1500], static_cast<uint8_t>(kSerials + 1 - c.page));
         const int32_t count = state->LogCount;
         EXPECT_EQ(count, 256 - c.page);
-        EXPECT_EQ(state->LogWriteIndex, (kSerials - c.page) & 255);
+        EXPECT_EQ(+state->LogWriteIndex, (kSerials - c.page) & 255);
         EXPECT_EQ(LogShown, 0);
     }
 }
@@ -230,7 +230,7 @@ TEST_F(Backlog, ReturningIntoAPageRestoresItsStateAndScript) {
     EXPECT_STREQ(state->BgmName, "bgm07");
     EXPECT_STREQ(state->LayerName[0], "bg01");
     EXPECT_EQ(state->Flags[2040], 9); // every flag of the snapshot, global ones too
-    EXPECT_EQ(state->Variables[5], 0);
+    EXPECT_EQ(+state->Variables[5], 0);
     EXPECT_EQ(script.Position, ReadList.GetPosition("s02", 3));
     EXPECT_EQ(script.NewPage, 1);
 }
@@ -239,10 +239,10 @@ TEST_F(Backlog, APageWhoseScriptIsGoneIsRefused) {
     CopyName(state->Log[(kSerials - 2) & 255].ScriptName, "gone");
     state->Variables[5] = 77;
     ASSERT_FALSE(Browse({Latch(INPUT_WHEEL_UP)}));
-    EXPECT_EQ(state->Variables[5], 77);
+    EXPECT_EQ(+state->Variables[5], 77);
     const int32_t count = state->LogCount;
     EXPECT_EQ(count, 256);
-    EXPECT_EQ(state->LogWriteIndex, kSerials & 255);
+    EXPECT_EQ(+state->LogWriteIndex, kSerials & 255);
     EXPECT_EQ(LogShown, 0);
     EXPECT_FALSE(Object(79).IsReady());
 }
@@ -253,7 +253,7 @@ TEST_F(Backlog, DamagedRingFieldsAreKeptInside) {
     state->LogWriteIndex = (kSerials & 255) + 256 * 7;
     ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_UP)}));
     EXPECT_EQ(ReturnedSerial(), kSerials - 1);
-    EXPECT_EQ(state->LogWriteIndex, (kSerials - 2) & 255);
+    EXPECT_EQ(+state->LogWriteIndex, (kSerials - 2) & 255);
     const int32_t count = state->LogCount;
     EXPECT_EQ(count, 254);
 }
