@@ -94,6 +94,18 @@ int16_t ClampToInt16(int32_t value) {
     return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
+// The music and effect words share their form: type 0 names nothing, 1 a file with the mode
+// fixed by the word, 2 a file and the mode word.
+void ReadNameAndMode(CScript& script, int32_t type, const char* fixedMode, Arg& name, Arg& mode) {
+    SkipWord(script);
+    if (type >= 1)
+        Read(script, name);
+    if (type == 2)
+        Read(script, mode);
+    else
+        std::snprintf(mode, sizeof mode, "%s", fixedMode ? fixedMode : "");
+}
+
 } // namespace
 
 void SetBgmLoopPoint(bool enable, const char* name) {
@@ -138,14 +150,8 @@ bool StartMidiFile(const char*, std::string&) {
 }
 
 int32_t CScript::CmdBgm(int32_t type, const char* fixedMode, bool restartPoint) {
-    SkipWord(*this);
     Arg name = "", mode = "";
-    if (type >= 1)
-        Read(*this, name);
-    if (type == 2)
-        Read(*this, mode);
-    else
-        std::snprintf(mode, sizeof mode, "%s", fixedMode ? fixedMode : "");
+    ReadNameAndMode(*this, type, fixedMode, name, mode);
 
     SetBgmLoopPoint(restartPoint, name);
     if (name[0])
@@ -206,14 +212,8 @@ int32_t CScript::CmdBgmLoopSet() {
 }
 
 int32_t CScript::CmdSe(int32_t type, const char* fixedMode, int32_t channel, bool waitAfter) {
-    SkipWord(*this);
     Arg name = "", mode = "";
-    if (type >= 1)
-        Read(*this, name);
-    if (type == 2)
-        Read(*this, mode);
-    else
-        std::snprintf(mode, sizeof mode, "%s", fixedMode ? fixedMode : "");
+    ReadNameAndMode(*this, type, fixedMode, name, mode);
     ExpandMacro(name);
 
     tagSAVE_DATA& s = StageState();
