@@ -176,6 +176,9 @@ bool CScript::SaveToSlot(int32_t n) {
 }
 
 bool CScript::RunSaveLoadScreen(int32_t mode) {
+    // The screen is built from the screen objects; before they exist there is nothing to show.
+    if (!ScreenObjects.front())
+        return false;
     CaptureFrame(800, 600);
     std::array<uint8_t, kHiddenObjects> visible{};
     for (int32_t n = 0; n < kHiddenObjects; ++n) {

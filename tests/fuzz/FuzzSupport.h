@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/GameFolder.h"
+#include "shell/TMainForm.h"
 
 #include <cstdlib>
 #include <string>
@@ -22,21 +23,44 @@ public:
 };
 
 // Virtual time in which every sleep lasts a minute: a timed wait of any length, up to the
-// longest one a script can write, is over after a few thousand frames.
+// longest one a script can write, is over after a few thousand frames. A wait for the player
+// (a click, a choice, a screen of their own) would last for ever with nobody there, so once a
+// unit has used up its budget of time the player closes the window, as they would.
 class FastClock : public platform::Clock {
 public:
-    uint32_t NowMs() override { return now_; }
-    void SleepMs(uint32_t ms) override { now_ += ms == 0 ? 0 : 60000; }
+    uint32_t NowMs() override {
+        Spend(1);
+        return now_;
+    }
+    void SleepMs(uint32_t ms) override {
+        Spend(kReadsPerSleep);
+        now_ += ms == 0 ? 0 : 60000;
+    }
     platform::LocalTime Now() override { return {2026, 1, 2, 3, 4, 5, 5}; }
+    void StartUnit() {
+        spent_ = 0;
+        MainForm->Terminating = 0;
+    }
 
 private:
+    static constexpr uint32_t kReadsPerSleep = 50;
+    static constexpr uint32_t kBudget = 200000;
+
+    void Spend(uint32_t cost) {
+        spent_ += cost;
+        if (spent_ > kBudget)
+            MainForm->Terminating = 1;
+    }
+
     uint32_t now_ = 0;
+    uint32_t spent_ = 0;
 };
 
+// Call at the start of every unit, after the globals are reset.
 inline void QuietEnvironment() {
+    static FastClock clock;
     static const bool once = [] {
         static QuietDialogs dialogs;
-        static FastClock clock;
         char templ[] = "/tmp/orvel-fuzz-XXXXXX";
         if (const char* folder = mkdtemp(templ))
             platform::SetGameFolder(folder);
@@ -45,6 +69,7 @@ inline void QuietEnvironment() {
         return true;
     }();
     (void)once;
+    clock.StartUnit();
 }
 
 } // namespace fuzz_support

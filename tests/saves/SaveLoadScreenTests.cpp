@@ -374,3 +374,13 @@ TEST(Thumbnails, AListedPictureOnALayerPixelatesTheThumbnail) {
 }
 
 } // namespace
+
+// The load and save words can run before the stage is built (a script started by a tool, or a
+// damaged start-up); the screen is then simply not shown.
+TEST(SaveLoadScreenBeforeTheStage, TheScreenIsNotShownWithoutScreenObjects) {
+    DeleteScreenObjects();
+    CScript script;
+    EXPECT_FALSE(script.RunSaveLoadScreen(1));
+    EXPECT_EQ(SaveLoadShown, 0);
+    CreateScreenObjects();
+}
