@@ -272,7 +272,7 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"midi", [](CScript& s) { return s.CmdMidi() != 0; }, N},
 
     // Saves and game screens (saves/)
-    {"flag_update", Pending, N},            // CmdFlagUpdate(1)
+    {"flag_update", [](CScript& s) { return s.CmdFlagUpdate(true) != 0; }, N},
     {"load", [](CScript& s) { return s.CmdLoadSave(1) != 0; }, N},
     {"save", [](CScript& s) { return s.CmdLoadSave(0) != 0; }, N},
     {"menu", Pending, N},                   // CmdMenu()

@@ -465,6 +465,12 @@ TEST_F(Saves, TheEndOfFastForwardShowsWhatTheStateHolds) {
     EXPECT_TRUE(StateBytes() == before);
 }
 
+TEST_F(Saves, TheFlagUpdateWordWritesTheSystemSaveAndGoesOn) {
+    ASSERT_TRUE(Run("flag_update\r\nF5=1\r\n"));
+    EXPECT_EQ(FileBytes("Save000.dat").size(), kSize);
+    EXPECT_EQ(+state->Flags[5], 1);
+}
+
 TEST_F(Saves, TheReadPositionIsFoundFromTheLineFeedsBefore) {
     script_test::SetText(script, "a\r\nb\r\nc\r\n", state.get());
     const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {4, 2}, {7, 3}, {-5, 1}, {1000, 4}};
