@@ -3,6 +3,7 @@
 #include "graphics/CDIB.h"
 #include "platform/Clock.h"
 #include "script/Globals.h"
+#include "settings/OptionFormSeam.h"
 #include "settings/Settings.h"
 #include "shell/TMainForm.h"
 #include "sound/SoundChannels.h"
@@ -68,6 +69,8 @@ bool MainMenuPrevEnabled() {
     return false;
 }
 
-void ShowSettingsDialog() {}
+void ShowSettingsDialog() {
+    ShowOptionForm();
+}
 
 void ClearJumpDialog() {}

@@ -3,6 +3,7 @@
 // All texts are CP932 byte strings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,26 @@ struct MessageBoxRequest {
     bool ownedByMainWindow = false;
 };
 
+// A face of the font chooser and its style; the face is CP932.
+struct FontChoice {
+    std::string face;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    friend bool operator==(const FontChoice&, const FontChoice&) = default;
+};
+
+// The file-open dialog: the chosen file must exist. Paths are native (UTF-8); the texts are
+// CP932. Choosing a file never changes the process's current folder.
+struct OpenFileRequest {
+    std::string filterName;            // e.g. "マウスカーソル (*.cur,*.ani)"
+    std::vector<std::string> patterns; // e.g. "*.cur", "*.ani"
+    std::string defaultExtension;      // without the dot; added to a name typed without one
+    std::string folder;                // where the dialog starts
+    std::string fileName;              // the name preset in the dialog
+};
+
 class DialogBackend {
 public:
     virtual ~DialogBackend() = default;
@@ -27,6 +48,16 @@ public:
     // The modal script-error view: a caption line ("name (line)") and the memo lines.
     virtual void ShowScriptError(const std::string& lineCaption,
                                  const std::vector<std::string>& memoLines) = 0;
+    // The modal font chooser, limited to scalable fonts, starting at `current`. None when the
+    // player cancels (and by default, where a backend has no chooser).
+    virtual std::optional<FontChoice> ChooseFont(const FontChoice& /*current*/) {
+        return std::nullopt;
+    }
+    // The modal file-open dialog: the full native path of the chosen file, none when the
+    // player cancels (and by default).
+    virtual std::optional<std::string> ChooseOpenFile(const OpenFileRequest& /*request*/) {
+        return std::nullopt;
+    }
 };
 
 // Never null: without a backend, boxes are written to standard error and answered with the
@@ -55,14 +86,28 @@ public:
                          const std::vector<std::string>& memoLines) override {
         scriptErrors.push_back({lineCaption, memoLines});
     }
+    std::optional<FontChoice> ChooseFont(const FontChoice& current) override {
+        fontRequests.push_back(current);
+        return fontAnswer;
+    }
+    std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override {
+        fileRequests.push_back(request);
+        return fileAnswer;
+    }
     void Clear() {
         boxes.clear();
         scriptErrors.clear();
+        fontRequests.clear();
+        fileRequests.clear();
     }
 
     BoxResult answer = BoxResult::No;
+    std::optional<FontChoice> fontAnswer;  // none: the player cancels
+    std::optional<std::string> fileAnswer; // none: the player cancels
     std::vector<MessageBoxRequest> boxes;
     std::vector<ScriptError> scriptErrors;
+    std::vector<FontChoice> fontRequests;
+    std::vector<OpenFileRequest> fileRequests;
 };
 
 } // namespace platform

@@ -2,9 +2,6 @@
 // Each does nothing; whoever writes the real one deletes its stand-in here.
 #include "shell/TMainForm.h"
 
-// The settings dialog, shown modeless (shell/, with the menus and the settings dialog).
-void TMainForm::MnOptionClick() {}
-
 // The popup menu at the pointer (shell/, with the menus).
 void TMainForm::ShowPopupMenu(platform::Point) {}
 

@@ -91,6 +91,10 @@ public:
     std::unique_ptr<platform::GlyphSource> CreateMessageFont(int32_t height) const;
     // The four fonts anew; the message font's height follows the font-size flag F2044.
     void RebuildMessageFonts();
+    // The font dialog of the settings dialog's font button (shell/OptionCommands.cpp): a
+    // scalable face and its style for the message fonts, which are made anew. Cancelled, or
+    // a face that CP932 cannot name: nothing changes.
+    void MnFontClick();
     // The cursor of the main window; none (or a file that does not load) is the arrow.
     void ApplyCursorFile(const char* path);
 
@@ -99,8 +103,6 @@ public:
     void ApplyWindowMode(bool windowed, bool updateMenu);
     // WM_USER+2: drawing resumes after a mode change.
     void WMModeChanged();
-    // WM_USER+13: the movie player has news; its completion sets MovieFinished.
-    void WMMovieEvent();
     void FormMouseMove(int32_t x, int32_t y);
     // The ticks of the menu items "ウィンドウ(&W)" and "全画面(&0)"; the menus show them once
     // they exist.

@@ -1,5 +1,6 @@
 // The state of the sound and media commands that lives for the whole run: the music restart
-// points, the view-pan speed and the once-per-run warnings.
+// points, the view-pan speed, the once-per-run warnings, and the seams where movies and MIDI
+// are handed to the platform.
 #pragma once
 
 #include <array>
@@ -26,5 +27,9 @@ void SetBgmLoopPoint(bool enable, const char* name);
 // Back to the values of program start (tests).
 void ResetSoundCommandState();
 
-// Shows the MIDI report of a missing synthesiser only once per run.
-extern uint8_t MidiUnavailableWarning;
+// --- media playback (movies and MIDI are played by later parts of the platform) ---
+// Plays a movie file to its end or until the player stops it; false with the error text when
+// the player could not start.
+bool PlayMovieFile(const char* path, std::string& error);
+// Starts a MIDI file that keeps playing; false with the error text when it cannot start.
+bool StartMidiFile(const char* path, std::string& error);

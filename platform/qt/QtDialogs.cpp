@@ -4,6 +4,10 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -87,6 +91,57 @@ public:
         layout->addWidget(buttons);
         view.resize(560, 320);
         view.exec();
+    }
+
+    std::optional<FontChoice> ChooseFont(const FontChoice& current) override {
+        QFont initial(FromCp932(current.face));
+        initial.setBold(current.bold);
+        initial.setItalic(current.italic);
+        QFontDialog dialog(initial, OwnerFor(true));
+        dialog.setOption(QFontDialog::ScalableFonts);
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QFont chosen = dialog.selectedFont();
+        // A face that CP932 cannot name cannot be stored in the settings file.
+        std::optional<std::string> face = Utf8ToCp932(chosen.family().toStdString());
+        if (!face || face->empty())
+            return std::nullopt;
+        FontChoice choice;
+        choice.face = *face;
+        choice.bold = chosen.bold();
+        choice.italic = chosen.italic();
+        choice.underline = chosen.underline();
+        choice.strikeOut = chosen.strikeOut();
+        return choice;
+    }
+
+    std::optional<std::string> ChooseOpenFile(const OpenFileRequest& r) override {
+        // Qt's own dialog: it never changes the current folder, and it looks the same on
+        // every desktop.
+        QFileDialog dialog(OwnerFor(true));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        QStringList patterns;
+        for (const std::string& p : r.patterns)
+            patterns << QString::fromStdString(p);
+        dialog.setNameFilter(FromCp932(r.filterName) + QStringLiteral(" (") +
+                             patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        if (!r.defaultExtension.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(r.defaultExtension));
+        dialog.setDirectory(QString::fromStdString(r.folder));
+        if (!r.fileName.empty())
+            dialog.selectFile(QString::fromStdString(r.fileName));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const QStringList files = dialog.selectedFiles();
+        if (files.isEmpty())
+            return std::nullopt;
+        const QFileInfo file(files.front());
+        if (!file.isFile())
+            return std::nullopt;
+        return file.absoluteFilePath().toStdString();
     }
 };
 

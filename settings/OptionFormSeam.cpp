@@ -1,0 +1,8 @@
+#include "settings/OptionFormSeam.h"
+
+OptionFormFn OptionFormWindow = nullptr;
+
+void ShowOptionForm() {
+    if (OptionFormWindow)
+        OptionFormWindow();
+}
