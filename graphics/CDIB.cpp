@@ -207,6 +207,12 @@ bool CDIB::Present(bool, bool wait, bool noUpdate) {
     return true;
 }
 
+bool CDIB::ShowMovieFrame(const uint32_t* pixels, int32_t width, int32_t height) {
+    if (!window_ || suspended_ || !pixels || width != kWidth || height != kHeight)
+        return false;
+    return window_->Present({pixels, kWidth, kHeight, kPitchBytes, 0, 0}, true);
+}
+
 bool CDIB::ShowLastFrame() {
     // While the display mode changes, nothing reaches the window.
     if (!IsValid() || !window_ || suspended_)

@@ -78,6 +78,11 @@ public:
     // suspended.
     bool ShowLastFrame();
 
+    // A movie's picture of the whole game area (kWidth x kHeight pixels 0xFFRRGGBB) shown in
+    // the window without the shake offsets; the back buffer keeps the scene. False without a
+    // window, with a wrong size, or while suspended.
+    bool ShowMovieFrame(const uint32_t* pixels, int32_t width, int32_t height);
+
     // The pacing of a DrawWait value: 0 step by click, 1 66 ms, 2 33 ms, 3 16 ms, 4 no wait,
     // anything else 16 ms.
     static int32_t FrameInterval(int32_t drawWait);

@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 
 constexpr uint64_t kOne = 1u << 16; // one frame in the 16.16 play position
+constexpr size_t kSourceChunk = 2048;
 
 float GainOf(int32_t hundredthsDb) {
     if (hundredthsDb <= kSilentVolume)
@@ -120,6 +121,84 @@ uint32_t SoundBuffer::SetPan(int32_t hundredthsDb) {
     return sound_result::kOk;
 }
 
+SoundStream::SoundStream(SoundDevice* device, size_t capacityFrames, Source source)
+    : device_(device), capacity_(capacityFrames), source_(std::move(source)),
+      ring_(capacityFrames * 2, 0) {
+    if (source_)
+        sourceScratch_.resize(capacityFrames * 2);
+}
+
+SoundStream::~SoundStream() {
+    device_->Forget(this);
+}
+
+size_t SoundStream::PushLocked(const int16_t* samples, size_t frames) {
+    const size_t taken = std::min(frames, capacity_ - count_);
+    size_t at = (head_ + count_) % capacity_;
+    for (size_t i = 0; i < taken; ++i) {
+        ring_[at * 2] = samples[i * 2];
+        ring_[at * 2 + 1] = samples[i * 2 + 1];
+        at = at + 1 == capacity_ ? 0 : at + 1;
+    }
+    count_ += taken;
+    return taken;
+}
+
+bool SoundStream::PopLocked(int16_t& left, int16_t& right) {
+    if (count_ == 0)
+        return false;
+    left = ring_[head_ * 2];
+    right = ring_[head_ * 2 + 1];
+    head_ = head_ + 1 == capacity_ ? 0 : head_ + 1;
+    --count_;
+    ++played_;
+    return true;
+}
+
+size_t SoundStream::Push(const int16_t* samples, size_t frames) {
+    std::lock_guard<std::mutex> guard(device_->lock_);
+    return PushLocked(samples, frames);
+}
+
+size_t SoundStream::Queued() const {
+    std::lock_guard<std::mutex> guard(device_->lock_);
+    return count_;
+}
+
+void SoundStream::Clear() {
+    std::lock_guard<std::mutex> guard(device_->lock_);
+    head_ = 0;
+    count_ = 0;
+}
+
+void SoundStream::Play() {
+    std::lock_guard<std::mutex> guard(device_->lock_);
+    playing_ = true;
+}
+
+void SoundStream::Stop() {
+    std::lock_guard<std::mutex> guard(device_->lock_);
+    playing_ = false;
+}
+
+bool SoundStream::IsPlaying() const {
+    std::lock_guard<std::mutex> guard(device_->lock_);
+    return playing_;
+}
+
+uint32_t SoundStream::SetVolume(int32_t hundredthsDb) {
+    if (hundredthsDb > 0 || hundredthsDb < kSilentVolume)
+        return sound_result::kInvalidParam;
+    std::lock_guard<std::mutex> guard(device_->lock_);
+    volume_ = hundredthsDb;
+    return sound_result::kOk;
+}
+
+uint64_t SoundStream::FramesPlayed() const {
+    std::lock_guard<std::mutex> guard(device_->lock_);
+    return played_;
+}
+
 SoundDevice::SoundDevice(std::unique_ptr<SoundOutput> output) : output_(std::move(output)) {}
 
 SoundDevice::~SoundDevice() {
@@ -147,6 +226,18 @@ uint32_t SoundDevice::CreateBuffer(const PcmFormat& format, uint32_t size,
     return sound_result::kOk;
 }
 
+uint32_t SoundDevice::CreateStream(size_t capacityFrames, SoundStream::Source source,
+                                   std::unique_ptr<SoundStream>& out) {
+    out.reset();
+    if (capacityFrames == 0 || capacityFrames > size_t{kMixRate} * 10)
+        return sound_result::kInvalidParam;
+    out.reset(new SoundStream(this, capacityFrames, std::move(source)));
+    std::lock_guard<std::mutex> streams(streamsLock_);
+    std::lock_guard<std::mutex> guard(lock_);
+    streams_.push_back(out.get());
+    return sound_result::kOk;
+}
+
 uint32_t SoundDevice::SetMasterVolume(int32_t hundredthsDb) {
     if (hundredthsDb > 0 || hundredthsDb < kSilentVolume)
         return sound_result::kInvalidParam;
@@ -166,7 +257,35 @@ void SoundDevice::Forget(SoundBuffer* buffer) {
     buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());
 }
 
+void SoundDevice::Forget(SoundStream* stream) {
+    std::lock_guard<std::mutex> streams(streamsLock_);
+    std::lock_guard<std::mutex> guard(lock_);
+    streams_.erase(std::remove(streams_.begin(), streams_.end(), stream), streams_.end());
+}
+
+// With streamsLock_ held. A source makes its sound without the buffers' lock, so the engine
+// thread is never kept waiting for a synthesiser.
+void SoundDevice::FillStreamsFromSources(size_t frames) {
+    for (SoundStream* s : streams_) {
+        if (!s->source_)
+            continue;
+        size_t room = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!s->playing_ || s->count_ >= frames)
+                continue;
+            // No more than a period or two at a time: the mixer's thread has a deadline.
+            room = std::min(s->capacity_ - s->count_, std::max(frames, kSourceChunk));
+        }
+        const size_t made = std::min(s->source_(s->sourceScratch_.data(), room), room);
+        std::lock_guard<std::mutex> guard(lock_);
+        s->PushLocked(s->sourceScratch_.data(), made);
+    }
+}
+
 void SoundDevice::Render(int16_t* out, size_t frames) {
+    std::lock_guard<std::mutex> streams(streamsLock_);
+    FillStreamsFromSources(frames);
     std::lock_guard<std::mutex> guard(lock_);
     // The scratch buffer grows once to the output's period; no allocation after that.
     std::vector<float>& mix = mix_;
@@ -204,6 +323,16 @@ void SoundDevice::Render(int16_t* out, size_t frames) {
                     b->position_ = 0;
                 }
             }
+        }
+    }
+    for (SoundStream* s : streams_) {
+        if (!s->playing_)
+            continue;
+        const float gain = GainOf(s->volume_) * master;
+        int16_t left = 0, right = 0;
+        for (size_t f = 0; f < frames && s->PopLocked(left, right); ++f) {
+            mix[f * 2] += left * gain;
+            mix[f * 2 + 1] += right * gain;
         }
     }
     for (size_t i = 0; i < frames * 2; ++i)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +89,52 @@ private:
     int32_t pan_ = 0;
 };
 
+// Sound made while it plays (a movie's sound track, a synthesiser): 44100 Hz 16-bit stereo
+// frames in a queue that the mixer empties. The engine pushes frames; a stream with a source is
+// filled by the mixer itself instead, which asks the source outside the buffers' lock. Frames
+// the mixer wants while the queue is empty are silence.
+class SoundStream {
+public:
+    // Fills out with up to frames interleaved stereo frames and returns how many it wrote; runs
+    // on the mixer's thread.
+    using Source = std::function<size_t(int16_t* out, size_t frames)>;
+
+    ~SoundStream();
+    SoundStream(const SoundStream&) = delete;
+    SoundStream& operator=(const SoundStream&) = delete;
+
+    // Queues frames (2 x frames samples); returns how many fitted.
+    size_t Push(const int16_t* samples, size_t frames);
+    size_t Queued() const;
+    size_t Capacity() const { return capacity_; }
+    void Clear();
+    void Play();
+    void Stop();
+    bool IsPlaying() const;
+    uint32_t SetVolume(int32_t hundredthsDb);
+    // Frames taken from the queue by the mixer since creation.
+    uint64_t FramesPlayed() const;
+
+private:
+    friend class SoundDevice;
+    SoundStream(SoundDevice* device, size_t capacityFrames, Source source);
+    // With the device's lock held.
+    size_t PushLocked(const int16_t* samples, size_t frames);
+    bool PopLocked(int16_t& left, int16_t& right);
+
+    SoundDevice* device_;
+    size_t capacity_;
+    Source source_;
+    std::vector<int16_t> sourceScratch_; // the source's output, used on the mixer's thread only
+    // Guarded by the device's lock.
+    std::vector<int16_t> ring_;
+    size_t head_ = 0; // the oldest queued frame
+    size_t count_ = 0;
+    bool playing_ = false;
+    int32_t volume_ = 0;
+    uint64_t played_ = 0;
+};
+
 // Where the mixed sound goes: the audio thread of SDL, or nowhere until a test renders.
 class SoundOutput {
 public:
@@ -110,6 +157,10 @@ public:
     bool Start();
     uint32_t CreateBuffer(const PcmFormat& format, uint32_t size,
                           std::unique_ptr<SoundBuffer>& out);
+    // A stream queueing up to capacityFrames (1 to 10 s of frames), stopped; a source may be
+    // empty (the engine pushes) and is called only while the stream plays.
+    uint32_t CreateStream(size_t capacityFrames, SoundStream::Source source,
+                          std::unique_ptr<SoundStream>& out);
     // Our own gain over the mix, never the system mixer's.
     uint32_t SetMasterVolume(int32_t hundredthsDb);
     uint32_t GetMasterVolume(int32_t* hundredthsDb) const;
@@ -120,10 +171,17 @@ public:
 
 private:
     friend class SoundBuffer;
+    friend class SoundStream;
     void Forget(SoundBuffer* buffer);
+    void Forget(SoundStream* stream);
+    void FillStreamsFromSources(size_t frames);
 
+    // Taken before lock_ by whoever needs both: held while the sources make sound, so that a
+    // stream cannot go away in the middle of its source's call.
+    std::mutex streamsLock_;
     mutable std::mutex lock_;
     std::vector<SoundBuffer*> buffers_;
+    std::vector<SoundStream*> streams_;
     int32_t master_ = 0;
     std::vector<float> mix_;
     std::unique_ptr<SoundOutput> output_;

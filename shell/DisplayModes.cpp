@@ -2,6 +2,7 @@
 
 #include "graphics/CDIB.h"
 #include "graphics/CDIBSprite.h"
+#include "graphics/CDSMovie.h"
 #include "platform/GameWindow.h"
 #include "script/Globals.h"
 #include "shell/TMainForm.h"
@@ -103,6 +104,11 @@ void TMainForm::ApplyWindowMode(bool windowed, bool updateMenu) {
 void TMainForm::WMModeChanged() {
     if (CDIB* display = EngineObjects.Display)
         display->SetSuspended(0);
+}
+
+void TMainForm::WMMovieEvent() {
+    if (MoviePlayer && MoviePlayer->PollEvents())
+        MovieFinished = 1;
 }
 
 namespace {

@@ -162,6 +162,9 @@ void TMainForm::Dispatch(uint32_t message) {
     case platform::WM_USER + 2:
         WMModeChanged();
         break;
+    case platform::WM_USER + 13:
+        WMMovieEvent();
+        break;
     default:
         break;
     }

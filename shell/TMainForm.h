@@ -103,6 +103,8 @@ public:
     void ApplyWindowMode(bool windowed, bool updateMenu);
     // WM_USER+2: drawing resumes after a mode change.
     void WMModeChanged();
+    // WM_USER+13: the movie player has news; its completion sets MovieFinished.
+    void WMMovieEvent();
     void FormMouseMove(int32_t x, int32_t y);
     // The ticks of the menu items "ウィンドウ(&W)" and "全画面(&0)"; the menus show them once
     // they exist.

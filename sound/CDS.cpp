@@ -1,6 +1,7 @@
 #include "sound/CDS.h"
 
 #include "settings/Settings.h"
+#include "sound/MidiPlayback.h"
 #include "sound/SoundChannels.h"
 #include "sound/SoundErrors.h"
 
@@ -87,6 +88,7 @@ void CDS::Release() {
     for (CDSB* channel : SoundChannels)
         if (channel && channel->UsesDevice(device_.get()))
             channel->Release();
+    StopMidi(); // its stream lives on the device too
     device_->SetMasterVolume(savedVolume_);
     device_.reset();
 }

@@ -4,13 +4,18 @@
 
 #include "graphics/CDIB.h"
 #include "graphics/CDIBSprite.h"
+#include "graphics/CDSMovie.h"
 #include "messages/FrameSeams.h"
+#include "platform/Clock.h"
+#include "platform/GameWindow.h"
 #include "platform/Text.h"
 #include "script/CReadList.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
 #include "settings/Settings.h"
 #include "shell/TMainForm.h"
+#include "sound/CDS.h"
+#include "sound/MidiPlayback.h"
 #include "sound/SoundChannels.h"
 #include "stage/StageArgs.h"
 
@@ -28,6 +33,7 @@ std::array<tagBGM_LOOP, kBgmLoopEntries> BgmLoopTable{};
 int32_t PanFrames = 20;
 uint8_t VoLimitWarning = 1;
 uint8_t VoSelLimitWarning = 1;
+uint8_t MidiUnavailableWarning = 1;
 
 namespace {
 
@@ -135,18 +141,9 @@ void ResetSoundCommandState() {
     PanFrames = kDefaultPanFrames;
     VoLimitWarning = 1;
     VoSelLimitWarning = 1;
+    MidiUnavailableWarning = 1;
     BgmLoopEnabled = 0;
     BgmLoopPoint = 0;
-}
-
-// Movies and MIDI have no player yet: a movie is passed over as if it had ended at once, and a
-// MIDI file is not heard.
-bool PlayMovieFile(const char*, std::string&) {
-    return true;
-}
-
-bool StartMidiFile(const char*, std::string&) {
-    return true;
 }
 
 int32_t CScript::CmdBgm(int32_t type, const char* fixedMode, bool restartPoint) {
@@ -464,14 +461,43 @@ int32_t CScript::PlayMovie(const char* name) {
     StageState().BgmName[0] = 0;
     for (int32_t channel : {0, 5, 6, 7, 8, 9, 1, 2, 4})
         ReleaseChannel(channel);
+
+    CDIB* display = EngineObjects.Display;
+    platform::GameWindow* window = display ? display->GetHwnd() : nullptr;
+    CDS* sound = EngineObjects.SoundDevice;
+    // Full screen shows the movie over the whole game area, a window at the movie's own size.
+    const MovieRect gameArea{0, 0, CDIB::kWidth, CDIB::kHeight};
+    const bool fullScreen = window && window->IsFullScreen();
+    CDSMovie player;
     MainForm->MovieFinished = 0;
-    MainForm->MoviePlaying = 1;
     std::string error;
-    const bool played = PlayMovieFile(file, error);
+    if (!player.Play(display, sound ? sound->GetDevice() : nullptr, file,
+                     fullScreen ? &gameArea : nullptr, error)) {
+        // What cannot be played is over at once; the game goes on after the report.
+        ReportError(CP932("ＭＣＩエラー"), "", "MCIError", 11005, error.c_str());
+        LatchedInput = 0;
+        return 1;
+    }
+    MoviePlayer = &player;
+    MainForm->MoviePlaying = 1;
+    // The first way of playing also ends while the left button is held over the game.
+    const bool heldButtonEnds = Settings.MoviePlay == 1;
+    while (Tick()) {
+        platform::GetClock().SleepMs(16);
+        player.Advance();
+        if ((LatchedInput & INPUT_DECIDE) || MainForm->MovieFinished || MainForm->TitleRequested)
+            break;
+        // Without a window nobody posts the completion: the player says it itself.
+        if (!window && player.PollEvents())
+            break;
+        if (heldButtonEnds && (HeldInput & INPUT_DECIDE) && MouseX >= 0 && MouseY >= 0 &&
+            MouseX < CDIB::kWidth && MouseY < CDIB::kHeight)
+            break;
+    }
     MainForm->MoviePlaying = 0;
     LatchedInput = 0;
-    if (!played)
-        ReportError(CP932("ＭＣＩエラー"), "", "MCIError", 11005, error.c_str());
+    player.Stop();
+    MoviePlayer = nullptr;
     return 1;
 }
 
@@ -486,11 +512,21 @@ int32_t CScript::CmdMidi() {
     if (!FileExists(file, false))
         return 1;
     std::string error;
-    if (!StartMidiFile(file, error)) {
-        ReportError(CP932("ＭＣＩエラー"), "", "MCIError", 11130, error.c_str());
-        return 0;
+    switch (StartMidiFile(file, error)) {
+    case MidiStart::Playing:
+        return 1;
+    case MidiStart::Unavailable:
+        // No synthesiser here: the game goes on without its music, told once.
+        if (!error.empty() && MidiUnavailableWarning) {
+            MidiUnavailableWarning = 0;
+            ReportError(CP932("ＭＣＩエラー"), "", "MCIError", 11130, error.c_str());
+        }
+        return 1;
+    case MidiStart::BadFile:
+        break;
     }
-    return 1;
+    ReportError(CP932("ＭＣＩエラー"), "", "MCIError", 11130, error.c_str());
+    return 0;
 }
 
 void CScript::RestartSoundChannel(int32_t channel, const char* name, bool loop) {

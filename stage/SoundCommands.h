@@ -1,6 +1,5 @@
 // The state of the sound and media commands that lives for the whole run: the music restart
-// points, the view-pan speed, the once-per-run warnings, and the seams where movies and MIDI
-// are handed to the platform.
+// points, the view-pan speed and the once-per-run warnings.
 #pragma once
 
 #include <array>
@@ -27,9 +26,5 @@ void SetBgmLoopPoint(bool enable, const char* name);
 // Back to the values of program start (tests).
 void ResetSoundCommandState();
 
-// --- media playback (movies and MIDI are played by later parts of the platform) ---
-// Plays a movie file to its end or until the player stops it; false with the error text when
-// the player could not start.
-bool PlayMovieFile(const char* path, std::string& error);
-// Starts a MIDI file that keeps playing; false with the error text when it cannot start.
-bool StartMidiFile(const char* path, std::string& error);
+// Shows the MIDI report of a missing synthesiser only once per run.
+extern uint8_t MidiUnavailableWarning;

@@ -457,7 +457,6 @@ TEST_F(SoundCommands, PanWaitRunsTheViewToItsTargetOrSnapsThere) {
 TEST_F(SoundCommands, MoviesAndMidiAreFoundAndClearTheSoundsTheyReplace) {
     folder.Write("op.mpg", std::string("not a movie"));
     folder.Write("ed.avi", std::string("not a movie"));
-    folder.Write("bgm01.mid", std::string("MThd"));
     struct Case {
         const char* script;
         int32_t moviePlay;
@@ -472,6 +471,7 @@ TEST_F(SoundCommands, MoviesAndMidiAreFoundAndClearTheSoundsTheyReplace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
+        const size_t reportsBefore = Reports().size();
         Settings.MoviePlay = c.moviePlay;
         state->Reset();
         ASSERT_TRUE(Run("bgm1 m01\r\nse_bgm1 s01\r\nsex s02\r\nvo2 hin0001"));
@@ -484,11 +484,11 @@ TEST_F(SoundCommands, MoviesAndMidiAreFoundAndClearTheSoundsTheyReplace) {
         EXPECT_EQ(Name(state->BgmName), c.played ? "" : "m01");
         EXPECT_EQ(SkipMode, c.moviePlay ? 0 : 1);
         EXPECT_EQ(MainForm->MoviePlaying, 0);
-        EXPECT_TRUE(Reports().empty());
+        // These files are no movies: what is tried is reported, and the game goes on.
+        EXPECT_EQ(Reports().size() - reportsBefore, c.played ? 1u : 0u);
     }
     SkipMode = 0;
-    ASSERT_TRUE(Run("midi bgm01"));
-    EXPECT_TRUE(Reports().empty());
+    env.dialogs.scriptErrors.clear();
     ASSERT_TRUE(Run("midi bgm02"));
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], Sj("ファイルが存在しない bgm02.mid"));
