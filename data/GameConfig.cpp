@@ -15,6 +15,26 @@ const char* MakerName() {
 const char* MakerWebAddress() {
     return "https://example.org/orvel/";
 }
+const char* VersionNotice() {
+    return CP932("このサンプルゲームは自由に遊べます。");
+}
+
+const std::array<const char*, kMapPlaces> MapPlaceNames = {
+    CP932("学校"),   CP932("公園"),   CP932("駅前"), CP932("商店街"), CP932("図書館"),
+    CP932("海岸"),   CP932("神社"),   CP932("病院"), CP932("喫茶店"), CP932("屋上"),
+    CP932("体育館"), CP932("音楽室"), CP932("自宅"),
+};
+
+const std::array<const char*, kSelectCharacters> SelectCharacterNames = {
+    CP932("陽菜"), CP932("凛"), CP932("雪乃"), CP932("葵"), CP932("紗希"),
+};
+
+const std::array<const char*, kAffectionCharacters> AffectionPortraits = {
+    "cg\\_KoFace1.psd",
+    "cg\\_KoFace2.psd",
+    "cg\\_KoFace3.psd",
+    "cg\\_KoFace4.psd",
+};
 
 // Ten characters, each known by the first three letters of its voice files, and a last row for
 // every other voice.

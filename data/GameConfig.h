@@ -25,6 +25,20 @@ const char* GameTitle();
 const char* MakerName();
 // The maker's web page, opened from the Help menu.
 const char* MakerWebAddress();
+// The notice line of the version box (CP932).
+const char* VersionNotice();
+
+// The map's 13 destinations (CP932): the backlog line names them, and their buttons are the
+// pictures "cg\_m%02d<name>.psd", numbered 01-13 in the first button set and 21-33 in the
+// second.
+inline constexpr size_t kMapPlaces = 13;
+extern const std::array<const char*, kMapPlaces> MapPlaceNames;
+// The five characters of the character select (CP932), buttons "cg\_c%02d<name>.psd".
+inline constexpr size_t kSelectCharacters = 5;
+extern const std::array<const char*, kSelectCharacters> SelectCharacterNames;
+// The portraits of the affection panel's four characters (pictures with their folder).
+inline constexpr size_t kAffectionCharacters = 4;
+extern const std::array<const char*, kAffectionCharacters> AffectionPortraits;
 
 // A character whose voices the player can switch off and set apart in the settings dialog.
 // The voice player takes the first row with a prefix that begins the voice's name; a row

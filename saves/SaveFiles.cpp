@@ -277,8 +277,15 @@ bool CScript::LoadGame(int32_t n, bool allowRecall) {
     if (!PageText.empty())
         PageText[0] = 0;
     InGame = 1;
-    // The recall replay has no interpreter of its own yet; a load goes straight to the game.
-    (void)allowRecall;
+    if (Settings.SaveRecall && allowRecall) {
+        UpdateSaveMenu(false);
+        SetSaveLoadShown(false);
+        ClearObjects(330, 389);
+        ClearObjects(51, 55);
+        PlayNestedScript("recall", 0, true);
+        // The replay may have left its own window picture; the game resumes in its own.
+        DrawMessageWindow();
+    }
     UpdateSaveMenu(true);
     ClearObjects(10, 10);
     ClearObjects(16, 16);

@@ -488,6 +488,14 @@ public:
     int32_t CmdLoadSave(int32_t load);
     // Comment dialog, overwrite question, save and thumbnail of list slot n; true when saved.
     bool SaveToSlot(int32_t n);
+    // map and char_sel (saves/MapScreen.cpp): the destination or character picked goes to S,
+    // with the automatic save and a backlog line. Always 1.
+    int32_t CmdMap();
+    int32_t CmdCharSel();
+    // The recall replay after a load (saves/RecallReplay.cpp): the script "scr\<name>.scr" run
+    // in a second interpreter on a copy of the game without its story flags, backlog, sounds
+    // and scene, with K = 1 and L = value; the game itself is left as it was.
+    void PlayNestedScript(const char* name, int32_t value, bool fromLoad);
     // The values of one layer slot, as the state or a backlog entry keeps them.
     struct tagLAYER_VALUES {
         char Name[64];
@@ -522,7 +530,8 @@ public:
     void EnableNextChoiceMenu(bool on);
     // Entry `entry` of the selected guide voice set, played once on channel 2 (sound/).
     void PlayGuideVoice(int32_t entry);
-    // koukando_disp, and with redraw set the affection panel drawn again (saves/, game screens).
+    // koukando_disp, and with redraw set the affection panel drawn again without reading the
+    // script (saves/AffectionPanel.cpp). Always 1.
     int32_t CmdKoukandoDisp(bool redraw);
     // All eight save-related items of the main and popup menus enabled or disabled (shell/).
     void EnableSaveMenu(bool on);

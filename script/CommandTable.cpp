@@ -276,9 +276,9 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"load", [](CScript& s) { return s.CmdLoadSave(1) != 0; }, N},
     {"save", [](CScript& s) { return s.CmdLoadSave(0) != 0; }, N},
     {"menu", Pending, N},                   // CmdMenu()
-    {"koukando_disp", Pending, N},          // CmdKoukandoDisp(0)
-    {"map", Pending, N},                    // CmdMap()
-    {"char_sel", Pending, N},               // CmdCharSel()
+    {"koukando_disp", [](CScript& s) { return s.CmdKoukandoDisp(false) != 0; }, N},
+    {"map", [](CScript& s) { return s.CmdMap() != 0; }, N},
+    {"char_sel", [](CScript& s) { return s.CmdCharSel() != 0; }, N},
 }};
 // clang-format on
 

@@ -22,11 +22,6 @@ void CScript::ShowRunModeInMenu() {}
 // The check marks of the two automatic-choice menu items (shell/, developer menu).
 void CScript::ShowAutoSelectChoicesOff() {}
 
-// The affection panel (saves/, game screens).
-int32_t CScript::CmdKoukandoDisp(bool) {
-    return 1;
-}
-
 // The save-related menu items (shell/, menus).
 void CScript::EnableSaveMenu(bool) {}
 
