@@ -76,4 +76,27 @@ std::array<tagNAME_SUBST, 2> NameSubstitutionTable = [] {
     return table;
 }();
 
+// The sample game's one event picture, seen once the story shows it (def_cg in "_Open").
+std::array<tagCG_GALLERY_ROW, kCgGalleryRows + 1> CgGalleryTable = {{
+    {{{"ev01", 1100}}},
+}};
+
+std::array<tagSECOND_GALLERY_ROW, kSecondGalleryRows + 1> SecondGalleryTable = {{
+    {1901, CP932("春の丘"), 0},
+    {1902, CP932("海辺"), 0},
+    {1903, CP932("森の道"), 0},
+    {1904, CP932("花畑"), 0},
+    {1905, CP932("夕暮れ"), 0},
+    {1906, CP932("星空"), 0},
+}};
+
+// Two columns of ten tracks; the play marker shows at the left end of the track playing.
+std::array<tagMUSIC_ROOM_ROW, kMusicRoomTracks> MusicRoomTable = {{
+    {102, 90, 0, "bgm01"},  {102, 134, 0, "bgm02"}, {102, 178, 0, "bgm03"}, {102, 222, 0, "bgm04"},
+    {102, 266, 0, "bgm05"}, {102, 310, 0, "bgm06"}, {102, 354, 0, "bgm07"}, {102, 398, 0, "bgm08"},
+    {102, 442, 0, "bgm09"}, {102, 486, 0, "bgm10"}, {422, 90, 0, "bgm11"},  {422, 134, 0, "bgm12"},
+    {422, 178, 0, "bgm13"}, {422, 222, 0, "bgm14"}, {422, 266, 0, "bgm15"}, {422, 310, 0, "bgm16"},
+    {422, 354, 0, "bgm17"}, {422, 398, 0, "bgm18"}, {422, 442, 0, "bgm19"}, {422, 486, 0, "bgm20"},
+}};
+
 } // namespace game

@@ -76,4 +76,38 @@ struct tagNAME_SUBST {
 // Row 0 "●名●" (given name), row 1 "▲氏▲" (family name).
 extern std::array<tagNAME_SUBST, 2> NameSubstitutionTable;
 
+// The bonus section. Gallery tile t is row t of CgGalleryTable: the variants of one event
+// picture (a name without folder and extension, and the flag set once it was seen), ended
+// within the row by an entry without a name; a row whose first entry has no name ends the
+// table. At most 8 variants of a row are counted.
+struct tagCG_GALLERY_ENTRY {
+    const char* PictureName;
+    int32_t FlagNumber;
+};
+inline constexpr size_t kCgGalleryRows = 80;
+inline constexpr size_t kCgGalleryEntries = 9;
+using tagCG_GALLERY_ROW = std::array<tagCG_GALLERY_ENTRY, kCgGalleryEntries>;
+// One row more than the four pages of 20 tiles, so that the table always has its end.
+extern std::array<tagCG_GALLERY_ROW, kCgGalleryRows + 1> CgGalleryTable;
+
+// The second gallery: picture k (of "cg_OmPink%d.psd", k + 1) shows once its flag is set. A
+// row without a title ends the table.
+struct tagSECOND_GALLERY_ROW {
+    int32_t FlagNumber;
+    const char* Title; // CP932
+    int32_t Value;
+};
+inline constexpr size_t kSecondGalleryRows = 6;
+extern std::array<tagSECOND_GALLERY_ROW, kSecondGalleryRows + 1> SecondGalleryTable;
+
+// The music room's 20 tracks: where track picture "cg_OmMu%02d.psd" is placed and the music
+// file (under "wav\", without extension) it plays.
+struct tagMUSIC_ROOM_ROW {
+    int32_t X, Y;
+    int32_t FlagNumber;
+    const char* SoundName;
+};
+inline constexpr size_t kMusicRoomTracks = 20;
+extern std::array<tagMUSIC_ROOM_ROW, kMusicRoomTracks> MusicRoomTable;
+
 } // namespace game

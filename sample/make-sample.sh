@@ -85,6 +85,124 @@ layered sel_S.psd 800 44 '#ffe08080' 'rectangle 150,0 653,43'
 # A short chime.
 sox -n -r 22050 -b 16 -c 1 "$work/wav/se01.wav" synth 0.3 sine 880 fade 0 0.3 0.1
 
+# ---- The title screen ----
+# An evening sky over two hills with the game's name; five buttons on the right, each a picture
+# of the whole screen holding its button in its place (frame 0 normal, frame 1 hovered).
+font=IPAGothic
+convert -size 800x600 gradient:'#1b2a5a-#e89a6a' \
+    -fill '#2a3a2a' -draw 'ellipse 160,640 420,200 0,360' \
+    -fill '#3a4a30' -draw 'ellipse 640,660 400,180 0,360' \
+    -font "$font" -pointsize 48 -fill '#fff4e0' -annotate +60+140 'ORVEL' \
+    -pointsize 30 -annotate +64+190 'サンプルゲーム' \
+    -type TrueColor BMP3:"$work/cg/_MnBack.bmp"
+# NAME W H X Y LABEL POINTSIZE, then "normal-fill normal-text" and further frames' colours
+button() {
+    local out="$1" w="$2" h="$3" x="$4" y="$5" label="$6" size="$7"
+    shift 7
+    local cx=$((x + w / 2 - 400)) cy=$((y + h / 2 - 300))
+    local at
+    at="$(printf '%+d%+d' "$cx" "$cy")"
+    local args=(-size 800x600 xc:'#20406001')
+    while [ $# -ge 2 ]; do
+        args+=(\( -size 800x600 xc:'#20406000' -fill "$1"
+            -draw "roundrectangle $x,$y $((x + w - 1)),$((y + h - 1)) 8,8"
+            -font "$font" -pointsize "$size" -fill "$2" -gravity center -annotate "$at" "$label"
+            -gravity northwest -set page +0+0 \))
+        shift 2
+    done
+    convert "${args[@]}" -depth 8 -type TrueColorAlpha PSD:"$work/cg/$out"
+}
+i=0
+for entry in _MnStart:はじめから _MnLoad:つづきから _MnOmake:おまけ _MnOption:設定 _MnEnd:終了; do
+    button "${entry%%:*}.psd" 200 44 560 $((300 + 56 * i)) "${entry#*:}" 22 \
+        '#1c2c50' '#e8eefc' '#f0b040' '#402000'
+    i=$((i + 1))
+done
+# Music streams into a buffer of its decoded size, which the "fact" chunk gives; sox writes
+# none for PCM, so the header is put together here around sox's raw samples (22050 Hz mono).
+le16() { printf "$(printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+music() { # OUT, then the synth effects of sox
+    local out="$1" raw="$work/music.raw"
+    shift
+    sox -n -r 22050 -b 16 -c 1 -e signed-integer -t raw "$raw" "$@"
+    local bytes
+    bytes="$(stat -c %s "$raw")"
+    {
+        printf 'RIFF'; le32 $((48 + bytes)); printf 'WAVE'
+        printf 'fmt '; le32 16; le16 1; le16 1; le32 22050; le32 44100; le16 2; le16 16
+        printf 'fact'; le32 4; le32 $((bytes / 2))
+        printf 'data'; le32 "$bytes"
+        cat "$raw"
+    } >"$out"
+    rm -f "$raw"
+}
+# Two title themes, one chosen at random: slow arpeggios.
+music "$work/wav/bgm19.wav" synth 1 pluck C4 : synth 1 pluck E4 : synth 1 pluck G4 \
+    : synth 1 pluck E4 gain -6
+music "$work/wav/bgm20.wav" synth 1 pluck A3 : synth 1 pluck C4 : synth 1 pluck E4 \
+    : synth 1 pluck C4 gain -6
+
+# ---- The bonus section ----
+# The tab bar (frame 0 normal, 1 hovered, 2 current) and the four page tabs of the gallery.
+tab_colours=('#203050' '#e8eefc' '#5070b0' '#ffffff' '#f0b040' '#402000')
+i=0
+for entry in _OmCgCg:ギャラリー _OmCgPink:イラスト _OmCgMu:音楽; do
+    button "${entry%%:*}.psd" 140 40 $((40 + 150 * i)) 24 "${entry#*:}" 20 "${tab_colours[@]}"
+    i=$((i + 1))
+done
+button _OmCgRet.psd 120 40 640 24 戻る 20 "${tab_colours[@]}"
+for p in 1 2 3 4; do
+    button "_OmCgP$p.psd" 50 30 $((500 + 60 * (p - 1))) 84 "$p" 18 "${tab_colours[@]}"
+done
+convert -size 800x600 gradient:'#202838-#404a60' -type TrueColor BMP3:"$work/cg/_OmCgBack.bmp"
+# The gallery sheets: every tile's place on frames 0 (locked), 1 (seen) and 2 (hovered); only
+# the first tile, the flower field, has a picture.
+locked=() flower=(-fill '#f8d0e0' -draw 'rectangle 86,134 205,178'
+    -fill '#6aa84f' -draw 'rectangle 86,179 205,223' -fill '#f06090' -draw 'circle 120,200 120,206')
+for t in $(seq 0 19); do
+    x=$((86 + 130 * (t % 5))) y=$((134 + 100 * (t / 5)))
+    locked+=(-draw "rectangle $x,$y $((x + 119)),$((y + 89))")
+done
+convert -size 800x600 xc:'#20406001' \
+    \( -size 800x600 xc:'#20406000' -fill '#506070' "${locked[@]}" -set page +0+0 \) \
+    \( -size 800x600 xc:'#20406000' -fill '#506070' "${locked[@]}" "${flower[@]}" -set page +0+0 \) \
+    \( -size 800x600 xc:'#20406000' -fill '#506070' "${locked[@]}" -fill '#ffe070' \
+        -draw 'rectangle 82,130 209,227' "${flower[@]}" -set page +0+0 \) \
+    -depth 8 -type TrueColorAlpha PSD:"$work/cg/_OmCg1.psd"
+convert -size 800x600 xc:'#20406001' \
+    \( -size 800x600 xc:'#20406000' -fill '#506070' "${locked[@]}" -set page +0+0 \) \
+    -depth 8 -type TrueColorAlpha PSD:"$work/cg/_OmCg2.psd"
+cp "$work/cg/_OmCg2.psd" "$work/cg/_OmCg3.psd"
+cp "$work/cg/_OmCg2.psd" "$work/cg/_OmCg4.psd"
+# The second gallery: six pictures in two rows (frame 1 hovered).
+convert -size 800x600 gradient:'#382028-#604050' -type TrueColor BMP3:"$work/cg/_OmPinkBack.bmp"
+for k in 0 1 2 3 4 5; do
+    x=$((70 + 230 * (k % 3))) y=$((120 + 200 * (k / 3)))
+    button "_OmPink$((k + 1)).psd" 200 150 "$x" "$y" "$((k + 1))" 40 \
+        '#c08090' '#ffffff' '#f0b0c0' '#402030'
+done
+# The music room: 20 tracks in two columns, the left end of each free for the play marker.
+convert -size 800x600 gradient:'#182838-#305060' -type TrueColor BMP3:"$work/cg/_OmMuBack.bmp"
+convert -size 24x32 xc:'#00000000' -fill '#f0b040' -draw 'polygon 4,4 20,16 4,28' \
+    -depth 8 -type TrueColorAlpha PSD:"$work/cg/_OmMuPlay.psd"
+# Each track is a picture of its own size, placed where the game's table puts it.
+for t in $(seq 1 20); do
+    label="$(printf 'Track %02d' "$t")"
+    convert -size 278x36 xc:'#20406001' \
+        \( -size 278x36 xc:'#20406000' -fill '#203050' -draw 'roundrectangle 28,0 277,35 8,8' \
+        -font "$font" -pointsize 18 -fill '#e8eefc' -gravity center -annotate +14+0 "$label" \
+        -set page +0+0 \) \
+        \( -size 278x36 xc:'#20406000' -fill '#5070b0' -draw 'roundrectangle 28,0 277,35 8,8' \
+        -font "$font" -pointsize 18 -fill '#ffffff' -gravity center -annotate +14+0 "$label" \
+        -set page +0+0 \) \
+        -depth 8 -type TrueColorAlpha PSD:"$work/cg/$(printf '_OmMu%02d.psd' "$t")"
+    # The tracks: a few notes each, rising from track to track; 19 and 20 are the title's.
+    [ "$t" -gt 18 ] || music "$work/wav/$(printf 'bgm%02d.wav' "$t")" \
+        synth 0.5 pluck "%$((t - 12))" : synth 0.5 pluck "%$((t - 8))" \
+        : synth 1 pluck "%$((t - 5))" gain -6
+done
+
 "$pack" --scramble-scripts "$work/scr" "$out/scr.dat"
 "$pack" --lzss "$work/cg" "$out/cg.dat"
 "$pack" "$work/wav" "$out/wav.dat"

@@ -486,6 +486,12 @@ public:
     bool RunSaveLoadScreen(int32_t mode);
     // load and save: the list screen; always 1.
     int32_t CmdLoadSave(int32_t load);
+    // menu: the title screen (saves/TitleMenu.cpp). 1 when it ended by a new game, a load or a
+    // return to the title, 0 when the program is ending.
+    int32_t CmdMenu();
+    // The bonus section of the title's extras button (saves/BonusScreens.cpp): true when the
+    // frame tick ended it (program end, title), false when the player went back to the title.
+    bool RunExtras();
     // Comment dialog, overwrite question, save and thumbnail of list slot n; true when saved.
     bool SaveToSlot(int32_t n);
     // map and char_sel (saves/MapScreen.cpp): the destination or character picked goes to S,
@@ -535,6 +541,8 @@ public:
     int32_t CmdKoukandoDisp(bool redraw);
     // All eight save-related items of the main and popup menus enabled or disabled (shell/).
     void EnableSaveMenu(bool on);
+    // The main menu's return-to-title item (MnTitle), off while the title screen runs (shell/).
+    void EnableTitleMenu(bool on);
 
     // Byte at a position of the text; 0 outside it (the text is followed by zero bytes).
     uint8_t At(int32_t pos) const {

@@ -275,7 +275,7 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"flag_update", [](CScript& s) { return s.CmdFlagUpdate(true) != 0; }, N},
     {"load", [](CScript& s) { return s.CmdLoadSave(1) != 0; }, N},
     {"save", [](CScript& s) { return s.CmdLoadSave(0) != 0; }, N},
-    {"menu", Pending, N},                   // CmdMenu()
+    {"menu", [](CScript& s) { return s.CmdMenu() != 0; }, N},
     {"koukando_disp", [](CScript& s) { return s.CmdKoukandoDisp(false) != 0; }, N},
     {"map", [](CScript& s) { return s.CmdMap() != 0; }, N},
     {"char_sel", [](CScript& s) { return s.CmdCharSel() != 0; }, N},

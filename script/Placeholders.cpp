@@ -25,6 +25,9 @@ void CScript::ShowAutoSelectChoicesOff() {}
 // The save-related menu items (shell/, menus).
 void CScript::EnableSaveMenu(bool) {}
 
+// The main menu's return-to-title item (shell/, menus).
+void CScript::EnableTitleMenu(bool) {}
+
 // The next-choice items of the main menu and the popup menu (shell/).
 void CScript::EnableNextChoiceMenu(bool) {}
 

@@ -1,6 +1,7 @@
 // The bundled sample game played from start to finish on the fake window system: a scripted
-// player clicks through every page, takes the choice with the mouse or the keys, and the test
-// follows the route the game took, the pictures of each page and the way back to the start.
+// player starts it from its title, clicks through every page, takes the choice with the mouse
+// or the keys, and the test follows the route the game took, the pictures of each page and the
+// way back to the title and into the game again.
 #include "platform/Text.h"
 #include "script/CScript.h"
 #include "tests/shell/ShellFixture.h"
@@ -81,6 +82,15 @@ protected:
         if (form->Terminating || system.MainWindow()->IsClosed())
             return;
         const CScript* s = EngineObjects.MainScript;
+        if (s && s->TitleMenuRunning) {
+            // The title: Start, clicked until the title takes it (a click while the title
+            // fades in only ends the fade).
+            ++titleClicks;
+            system.MoveMouse(0, kStartButton);
+            system.Click(0, MouseButton::Left, kStartButton);
+            Watch();
+            return;
+        }
         const bool waiting = s && s->ChoiceRunning;
         const std::string seen = waiting ? Signature(*s) : std::string();
         if (waiting && seen != lastActedOn) {
@@ -119,6 +129,9 @@ protected:
             system.AtTime(at += 150, [this, step] { step(system); });
     }
 
+    // The middle of the title's Start button.
+    static constexpr platform::Point kStartButton{660, 322};
+    int titleClicks = 0;
     size_t pagesToRead = 0;
     std::vector<Page> pages;
     int choicesShown = 0;
@@ -205,6 +218,7 @@ TEST_P(SampleGame, PlaysThroughTheChoiceAndBackToTheStart) {
     EXPECT_TRUE(dialogs.scriptErrors.empty());
     ASSERT_EQ(pages.size(), 8u) << "the game stopped before its end";
     EXPECT_EQ(choicesShown, 1);
+    EXPECT_GE(titleClicks, 2) << "the game starts from its title, and comes back to it";
 
     struct Expected {
         const char* background;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a copy of the sample game under Xvfb (a 1024x768 screen, white
-# root window, no window manager), waits until its window shows the sample's first picture,
-# takes a screenshot with ImageMagick's import, checks the game area against the sample's
-# background picture and character, and closes the program cleanly. Then: a second copy ends at
+# root window, no window manager), clicks Start on the title screen, waits until its window
+# shows the sample's first picture, takes a screenshot with ImageMagick's import, checks the
+# game area against the sample's background picture and character, and closes the program
+# cleanly. Then: a second copy ends at
 # once, a damaged sound archive gets its box and an idle window, and the game also runs on Qt's
 # offscreen platform.
 #
@@ -23,11 +24,13 @@ if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
 fi
 
 . "$(dirname "$0")/xvfb-common.sh"
+. "$(dirname "$0")/xvfb-title.sh"
 background="$sample.parts/cg/bg01.bmp"
 [ -f "$background" ] || fail "no sample picture at $background"
 
 start_program
 find_window
+start_from_title
 x="$wx"
 y="$wy"
 

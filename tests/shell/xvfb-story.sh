@@ -5,12 +5,13 @@
 # what the game should show there (colours at known points of the game area, the text's pixels,
 # the click-wait cursor), keeps a screenshot, and clicks on.
 #
-# Stops: the first page of text with its speaker over the hill and the first character after
-# their fade-ins; the event picture; the hill again; the second character after the cross-fade;
-# the choice (the pointer hovers the second choice, then clicks it); the forest of the route
-# taken with both characters; the page where the routes meet. Then the program is closed as its
-# close box does (ORVEL_TEST_ANSWER_QUESTIONS=yes answers the quit question and prints every
-# box): it ends with 0 and no box but the question came up.
+# Stops: the title screen (Start is clicked); the first page of text with its speaker over the
+# hill and the first character after their fade-ins; the event picture; the hill again; the
+# second character after the cross-fade; the choice (the pointer hovers the second choice, then
+# clicks it); the forest of the route taken with both characters; the page where the routes
+# meet. Then the program is closed as its close box does (ORVEL_TEST_ANSWER_QUESTIONS=yes
+# answers the quit question and prints every box): it ends with 0 and no box but the question
+# came up.
 #
 #   xvfb-story.sh PROGRAM SAMPLE-GAME OUTPUT-FOLDER
 # The screenshots are left in OUTPUT-FOLDER/story-*.png.
@@ -24,6 +25,7 @@ if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
 fi
 
 . "$(dirname "$0")/xvfb-common.sh"
+. "$(dirname "$0")/xvfb-title.sh"
 on_failure() { if [ -f "$work/area.png" ]; then cp "$work/area.png" "$out/story-failed.png"; fi; }
 command -v xdotool >/dev/null || fail "xdotool is not installed (tools/setup.sh installs it)"
 cg="$sample.parts/cg"
@@ -31,6 +33,7 @@ cg="$sample.parts/cg"
 
 start_program
 find_window
+start_from_title
 
 # ---- Reading the screen ----
 shoot() {
