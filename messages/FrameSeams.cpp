@@ -6,6 +6,7 @@
 #include "settings/OptionFormSeam.h"
 #include "settings/Settings.h"
 #include "shell/TMainForm.h"
+#include "sound/MidiPlayback.h"
 #include "sound/SoundChannels.h"
 
 void PresentDisplayFrame() {
@@ -47,6 +48,8 @@ void DuckSoundUnderVoices() {
 
 void ReleaseSoundChannels() {
     ReleaseAllChannels();
+    // The MIDI music belongs to the story too: the title starts without it.
+    StopMidi();
 }
 
 bool VoiceChannelsPlaying() {

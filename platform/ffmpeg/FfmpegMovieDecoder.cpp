@@ -193,7 +193,8 @@ bool MovieDecoder::Open(const std::string& nativePath, std::string& error) {
         return false;
     }
     if (impl->format->start_time != AV_NOPTS_VALUE)
-        impl->startMs = av_rescale_q(impl->format->start_time, AV_TIME_BASE_Q, AVRational{1, 1000});
+        impl->startMs = av_rescale_q(impl->format->start_time, AVRational{1, AV_TIME_BASE},
+                                     AVRational{1, 1000});
     impl->videoDone = !impl->video;
     impl->audioDone = !impl->audio;
     impl_ = std::move(impl);

@@ -94,7 +94,7 @@ TEST_F(MediaCommands, AMovieThatCannotBePlayedIsReportedAndTheGameGoesOn) {
     EXPECT_EQ(MainForm->MoviePlaying, 0);
 }
 
-TEST_F(MediaCommands, MidiMusicStartsAndKeepsPlaying) {
+TEST_F(MediaCommands, MidiMusicPlaysUntilTheTitle) {
     if (!media_fixtures::HaveSoundFont())
         GTEST_SKIP() << "no General MIDI soundfont";
     folder.Write("bgm01.mid", media_fixtures::TinyMidi());
@@ -108,8 +108,10 @@ TEST_F(MediaCommands, MidiMusicStartsAndKeepsPlaying) {
     ASSERT_TRUE(Run("bgm_stop\r\nse_stop\r\nmidi bgm01"));
     EXPECT_TRUE(MidiPlaying());
     EXPECT_TRUE(Reports().empty());
+    // The return to the title stops it.
+    ReleaseSoundChannels();
+    EXPECT_FALSE(MidiPlaying());
     // In fast-forward nothing starts.
-    StopMidi();
     script.FastForward = 1;
     ASSERT_TRUE(Run("midi bgm01"));
     script.FastForward = 0;
