@@ -27,6 +27,8 @@ DialogBackend* g_dialogs = &g_stderrDialogs;
 
 } // namespace
 
+ScriptErrorViewFn ScriptErrorView = nullptr;
+
 DialogBackend& GetDialogs() {
     return *g_dialogs;
 }

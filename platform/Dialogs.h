@@ -69,6 +69,12 @@ void SetDialogBackend(DialogBackend* backend);
 BoxResult ShowMessageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons = BoxButtons::Ok, bool ownedByMainWindow = false);
 
+// The program's own script-error view (the developer's debug view) while its forms exist: the
+// real dialogs show script errors there in place of their plain view. Null: the plain view.
+using ScriptErrorViewFn = void (*)(const std::string& lineCaption,
+                                   const std::vector<std::string>& memoLines);
+extern ScriptErrorViewFn ScriptErrorView;
+
 // For tests: records every box and view, answers Yes/No boxes with a chosen result.
 class RecordingDialogs : public DialogBackend {
 public:

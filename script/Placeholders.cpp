@@ -7,12 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-// The developer's flag viewer, refreshed after every change of a flag or variable (shell/).
-void CScript::RefreshFlagViewer() {}
-
-// The main window's caption, showing the statement being run in developer mode (shell/).
-void CScript::ShowDeveloperCaption(const char*) {}
-
 // The save-related menu items, enabled while a save makes sense (shell/).
 void CScript::UpdateSaveMenu(bool) {}
 

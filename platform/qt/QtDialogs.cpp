@@ -73,6 +73,10 @@ public:
 
     void ShowScriptError(const std::string& lineCaption,
                          const std::vector<std::string>& memoLines) override {
+        if (ScriptErrorView) {
+            ScriptErrorView(lineCaption, memoLines);
+            return;
+        }
         QDialog view(OwnerFor(true));
         view.setWindowTitle(FromCp932(lineCaption));
         auto* layout = new QVBoxLayout(&view);
