@@ -5,6 +5,7 @@
 #include "script/Globals.h"
 #include "settings/OptionFormSeam.h"
 #include "settings/Settings.h"
+#include "shell/MenuItems.h"
 #include "shell/TMainForm.h"
 #include "sound/MidiPlayback.h"
 #include "sound/SoundChannels.h"
@@ -69,7 +70,7 @@ platform::GlyphSource* MainFormSystemFont() {
 }
 
 bool MainMenuPrevEnabled() {
-    return false;
+    return IsMenuEnabled(MenuId::MnPrev);
 }
 
 void ShowSettingsDialog() {

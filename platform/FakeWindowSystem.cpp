@@ -11,8 +11,10 @@ class FakeWindowSystem::Peer : public WindowPeer {
 public:
     Peer(FakeWindowSystem& system, GameWindow& window) : system_(system), window_(window) {}
     ~Peer() override {
-        if (system_.window_ == &window_)
+        if (system_.window_ == &window_) {
             system_.window_ = nullptr;
+            system_.menuBar_ = nullptr;
+        }
     }
     void SetCaption(const std::string&) override {}
     bool SetIcon(const std::string& nativePath) override {
@@ -41,6 +43,21 @@ public:
     }
     Point CursorPosition() const override { return system_.cursor_; }
     void SetAcceptDrops(bool) override {}
+    void SetMenuBar(Menu* menu) override { system_.menuBar_ = menu; }
+    int32_t MenuBarHeight() const override {
+        return system_.menuBar_ && !window_.IsFullScreen() ? kMenuBarHeight : 0;
+    }
+    void RevealMenuBar(bool revealed) override { system_.menuBarRevealed_ = revealed; }
+    int32_t PopupMenu(const Menu& menu, Point client) override {
+        system_.popups.push_back({client, Menu::Describe(menu.Items())});
+        if (system_.whilePopupOpen)
+            system_.whilePopupOpen();
+        if (system_.popupAnswers.empty())
+            return 0;
+        const int32_t id = system_.popupAnswers.front();
+        system_.popupAnswers.pop_front();
+        return id;
+    }
     Point SetFullScreen(bool on, Point size) override {
         ++(on ? system_.fullScreenSwitches_ : system_.windowedSwitches_);
         // Like a borderless window over a desktop this large: the screen is the desktop.
@@ -289,6 +306,22 @@ BoxResult FakeDialogs::ShowMessageBox(const MessageBoxRequest& request) {
 void FakeDialogs::ShowScriptError(const std::string& lineCaption,
                                   const std::vector<std::string>& memoLines) {
     scriptErrors.push_back({lineCaption, memoLines});
+}
+
+std::vector<std::string> FakeWindowSystem::MenuBarText() const {
+    return menuBar_ ? Menu::Describe(menuBar_->Items()) : std::vector<std::string>{};
+}
+
+void FakeWindowSystem::ChooseMenuItem(uint32_t frame, int32_t id) {
+    AtFrame(frame, [this, id] {
+        if (window_)
+            window_->ChooseMenuItem(id);
+    });
+}
+
+bool FakeWindowSystem::OpenWebPage(const std::string& address) {
+    openedWebPages.push_back(address);
+    return webPagesOpen;
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/Menu.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdint>
@@ -87,6 +88,30 @@ public:
     void SetMinimized(bool minimized) { minimized_ = minimized; }
     void SetModes(std::vector<ScreenMode> modes, ScreenMode desktop);
 
+    // ---- Menus ----
+    // The height the menu bar takes above the game area while the window has one.
+    static constexpr int32_t kMenuBarHeight = 20;
+    // The menu bar's shown entries (Menu::Describe), empty without one.
+    std::vector<std::string> MenuBarText() const;
+    // The player clicks an item of the menu bar at the first pump after `frame` frames.
+    void ChooseMenuItem(uint32_t frame, int32_t id);
+    // Each popup shown, with its entries as they showed (Menu::Describe).
+    struct ShownPopup {
+        Point client;
+        std::vector<std::string> entries;
+    };
+    std::vector<ShownPopup> popups;
+    // The player's answers to the popups in turn: the id chosen, 0 to close the menu without
+    // a choice (also once the answers have run out). `whilePopupOpen` runs while a popup
+    // would be open, as its modal loop does.
+    std::deque<int32_t> popupAnswers;
+    std::function<void()> whilePopupOpen;
+    bool MenuBarRevealed() const { return menuBarRevealed_; }
+    // Web pages the program asked to open, and whether opening works.
+    std::vector<std::string> openedWebPages;
+    bool webPagesOpen = true;
+    bool OpenWebPage(const std::string& address) override;
+
 private:
     class Peer;
     friend class Peer;
@@ -114,6 +139,8 @@ private:
     uint32_t paints_ = 0;
     uint32_t fullScreenSwitches_ = 0;
     uint32_t windowedSwitches_ = 0;
+    Menu* menuBar_ = nullptr;
+    bool menuBarRevealed_ = false;
     std::string title_;
     std::string icon_;
     std::vector<uint32_t> screen_;

@@ -1,5 +1,6 @@
 #include "platform/GameWindow.h"
 
+#include "platform/Menu.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -192,6 +193,8 @@ void GameWindow::SetFullScreen(bool on, int32_t width, int32_t height) {
     fullScreen_ = on;
     clientSize_ = client;
     fullScreenTop_ = 0;
+    if (menuBarRevealed_)
+        RevealMenuBar(false);
     area_ = {};
     if (on)
         area_.origin = {client.x / 2 - kGameWidth / 2, client.y / 2 - kGameHeight / 2};
@@ -279,6 +282,45 @@ void GameWindow::DeliverActivation(bool applicationActive) {
     applicationActive_ = applicationActive;
     if (Listening())
         listener_->OnActivationChanged(applicationActive);
+}
+
+void GameWindow::SetMenuBar(Menu* menu) {
+    menuBar_ = menu;
+    if (peer_)
+        peer_->SetMenuBar(menu);
+}
+
+void GameWindow::MenuBarChanged() {
+    if (peer_ && menuBar_)
+        peer_->MenuBarChanged();
+}
+
+int32_t GameWindow::MenuBarHeight() const {
+    return peer_ && menuBar_ ? peer_->MenuBarHeight() : 0;
+}
+
+void GameWindow::RevealMenuBar(bool revealed) {
+    if (revealed == menuBarRevealed_)
+        return;
+    menuBarRevealed_ = revealed;
+    if (peer_)
+        peer_->RevealMenuBar(revealed);
+}
+
+int32_t GameWindow::PopupMenu(Menu& menu, Point client) {
+    if (!peer_ || closed_)
+        return 0;
+    const int32_t id = peer_->PopupMenu(menu, client);
+    // The choice acts once the menu has gone, as a click on it would; not after the window
+    // closed meanwhile.
+    if (id == 0 || closed_)
+        return 0;
+    menu.Choose(id);
+    return id;
+}
+
+bool GameWindow::ChooseMenuItem(int32_t id) {
+    return menuBar_ && !closed_ && menuBar_->Choose(id);
 }
 
 } // namespace platform

@@ -17,6 +17,8 @@
 
 namespace platform {
 
+class Menu;
+
 constexpr int32_t kGameWidth = 800;
 constexpr int32_t kGameHeight = 600;
 
@@ -96,6 +98,17 @@ public:
     virtual Point SetFullScreen(bool on, Point size) {
         return on ? size : Point{kGameWidth, kGameHeight};
     }
+    // The menu bar above the game area (null: none). The model outlives the window or is
+    // taken away first; MenuBarChanged follows every change of it.
+    virtual void SetMenuBar(Menu* /*menu*/) {}
+    virtual void MenuBarChanged() {}
+    // The bar's height in pixels while the window shows it above the game area; 0 without.
+    virtual int32_t MenuBarHeight() const { return 0; }
+    // Full screen: the bar shows over the top of the screen while revealed.
+    virtual void RevealMenuBar(bool /*revealed*/) {}
+    // Shows the shown entries of the menu at the client point and waits for the player: the
+    // id of the chosen item, 0 when the menu was closed without a choice.
+    virtual int32_t PopupMenu(const Menu& /*menu*/, Point /*client*/) { return 0; }
 };
 
 class GameWindow {
@@ -174,6 +187,21 @@ public:
     void SetAcceptDrops(bool accept);
     bool AcceptsDrops() const { return acceptDrops_; }
 
+    // The menu bar (not owned; null takes it away). Its changes show at once.
+    void SetMenuBar(Menu* menu);
+    Menu* MenuBar() const { return menuBar_; }
+    // The model of the bar changed: the backend shows it anew.
+    void MenuBarChanged();
+    int32_t MenuBarHeight() const;
+    // In full screen the bar is off the screen unless revealed (the pointer at the top edge).
+    void RevealMenuBar(bool revealed);
+    bool MenuBarRevealed() const { return menuBarRevealed_; }
+    // The popup menu at the client point; returns once it has closed, after the chosen item's
+    // handler has run. The chosen id, 0 for none (also after the window closed).
+    int32_t PopupMenu(Menu& menu, Point client);
+    // The player chose an item of the menu bar.
+    bool ChooseMenuItem(int32_t id);
+
     // ---- Backend side ----
     // Handles the oldest posted message; false when there is none or it may not run yet.
     bool DispatchPosted();
@@ -201,6 +229,8 @@ private:
 
     std::unique_ptr<WindowPeer> peer_;
     WindowListener* listener_ = nullptr;
+    Menu* menuBar_ = nullptr;
+    bool menuBarRevealed_ = false;
     std::string caption_;
 
     mutable std::mutex queueLock_;

@@ -7,23 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-// The save-related menu items, enabled while a save makes sense (shell/).
-void CScript::UpdateSaveMenu(bool) {}
-
-// The captions of the auto and skip menu items, which name the running mode (shell/).
-void CScript::ShowRunModeInMenu() {}
-
-// The check marks of the two automatic-choice menu items (shell/, developer menu).
-void CScript::ShowAutoSelectChoicesOff() {}
-
-// The save-related menu items (shell/, menus).
-void CScript::EnableSaveMenu(bool) {}
-
 // The main menu's return-to-title item (shell/, menus).
 void CScript::EnableTitleMenu(bool) {}
-
-// The next-choice items of the main menu and the popup menu (shell/).
-void CScript::EnableNextChoiceMenu(bool) {}
 
 // The guide voices on the effect channel (sound/, with the sound channels).
 void CScript::PlayGuideVoice(int32_t) {}

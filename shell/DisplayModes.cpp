@@ -96,6 +96,7 @@ void TMainForm::ApplyWindowMode(bool windowed, bool updateMenu) {
     if (updateMenu) {
         MnWindowChecked = windowed;
         MnFull16Checked = !windowed;
+        ShowWindowModeTicks();
     }
     if (window_)
         window_->Post(platform::WM_USER + 2);
@@ -158,4 +159,5 @@ void TMainForm::FormMouseMove(int32_t x, int32_t y) {
         return;
     // The menu bar slides into view while the pointer touches the top edge.
     window_->SetFullScreenTop(y > 8 ? -FrameTop : MenuBarHeight - FrameTop);
+    window_->RevealMenuBar(y <= 8);
 }

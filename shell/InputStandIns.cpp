@@ -2,9 +2,6 @@
 // Each does nothing; whoever writes the real one deletes its stand-in here.
 #include "shell/TMainForm.h"
 
-// The popup menu at the pointer (shell/, with the menus).
-void TMainForm::ShowPopupMenu(platform::Point) {}
-
 // The keys B and R of developer mode (shell/, with the developer commands).
 bool TMainForm::DeveloperKeyDown(const platform::KeyEvent&) {
     return false;

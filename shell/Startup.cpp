@@ -17,6 +17,7 @@
 #include "script/SaveData.h"
 #include "settings/Settings.h"
 #include "shell/DisplayModes.h"
+#include "shell/MenuItems.h"
 #include "shell/TMainForm.h"
 
 #include <new>
@@ -83,7 +84,8 @@ void TMainForm::InitializeEngine() {
     if (!display || !display->Create(window_.get(), 1))
         return fatal(true);
 
-    // The full-screen items of the menus join the title here once the menus exist.
+    // Full screen can be chosen from the menu bar now that there is a display to fill it.
+    SetMenuVisible(MenuId::MnFull16, true);
     platform::GetWindowSystem().SetApplicationTitle(game::GameTitle());
     if (window_)
         window_->SetCaption(game::GameTitle());

@@ -73,14 +73,14 @@ TMainForm::TMainForm(const std::vector<std::string>& words) {
 }
 
 bool TMainForm::FormCreate() {
-    // The window keeps the toolkit's icon until a game brings one; the menus, the screen-saver
-    // hook and the debug menu come with the menu step.
+    // The window keeps the toolkit's icon until a game brings one.
     DetectMmx();
     window_ = platform::GetWindowSystem().CreateMainWindow();
     if (!window_)
         return false;
     events_ = std::make_unique<Events>(*this);
     window_->SetListener(events_.get());
+    CreateMenus();
     window_->Post(platform::WM_USER);
     // Empty until the engine starts and RebuildMessageFonts gives them their faces.
     CreateFontObjects();

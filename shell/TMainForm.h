@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/Glyph.h"
+#include "platform/Menu.h"
 #include "platform/WindowSystem.h"
 
 #include <cstdint>
@@ -135,10 +136,38 @@ public:
     // error box) when it was not written.
     bool TakeScreenshot();
 
+    // ---- Menus (shell/Menus.cpp) ----
+    // The menu bar and the right button's popup menu; the items by name in MenuItems.h.
+    platform::Menu MainMenu;
+    platform::Menu PopupMenu1;
+    // Both menus with their captions and starting states, the menu bar on the window, and the
+    // menu shortcuts' handlers.
+    void CreateMenus();
+    // The menus show MnWindowChecked and MnFull16Checked.
+    void ShowWindowModeTicks();
+    // "タイトル画面に戻る(&T)": Yes to the question returns to the title.
+    void MnTitleClick();
+    // "終了(&X)", "ゲームの終了(&X)": the close request with its quit question.
+    void MnExitClick();
+    // "自動再生(&A)" and "スキップ(&S)": each switches the other mode off first.
+    void MnSkipClick();
+    void MnSkip2Click();
+    void MnNextClick();
+    void MnPrevClick();
+    void MnQLoadClick();
+    void MnQSaveClick();
+    // The maker's web page; "起動エラー" when it cannot be opened.
+    void MnHPClick();
+    void MnAboutClick();
+    void CmHideClick();
+    // Each time before the popup shows: which of its items show (the game's state decides).
+    void PopupMenu1Popup();
+    // The popup at the pointer (client coordinates), after PopupMenu1Popup.
+    void ShowPopupMenu(platform::Point client);
+
     // ---- What the menus, the developer commands and the sound device will provide
     // (shell/InputStandIns.cpp) ----
     void MnOptionClick();
-    void ShowPopupMenu(platform::Point client);
     // The keys of developer mode; true when the key was one of them.
     bool DeveloperKeyDown(const platform::KeyEvent& e);
     // The sound device's master level changed by delta (clamped to 0-255).

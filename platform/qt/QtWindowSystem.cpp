@@ -1,6 +1,7 @@
 #include "platform/qt/QtWindowSystem.h"
 
 #include "platform/Text.h"
+#include "platform/qt/QtMenus.h"
 #include "platform/qt/QtWindows.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -253,6 +256,20 @@ public:
         return PointFrom(view_->mapFromGlobal(QCursor::pos()));
     }
     void SetAcceptDrops(bool accept) override { view_->setAcceptDrops(accept); }
+    void SetMenuBar(Menu* menu) override;
+    void MenuBarChanged() override {
+        if (menus_ && window_.MenuBar())
+            menus_->Sync(*window_.MenuBar());
+    }
+    int32_t MenuBarHeight() const override {
+        if (!menus_ || top_->isFullScreen() || !top_->menuBar()->isVisibleTo(top_))
+            return 0;
+        return top_->menuBar()->sizeHint().height();
+    }
+    void RevealMenuBar(bool revealed) override;
+    int32_t PopupMenu(const Menu& menu, Point client) override {
+        return qt::ExecPopupMenu(menu, view_->mapToGlobal(QPoint(client.x, client.y)), view_);
+    }
     Point SetFullScreen(bool on, Point size) override {
         // No video-mode switch: full screen is a borderless window over the screen the window
         // is on, the game area letterboxed in it.
@@ -264,6 +281,9 @@ public:
             top_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
             view_->setFixedSize(s.size());
             top_->layout()->activate();
+            // The menu bar is off the screen; it shows over the top edge when revealed.
+            if (menus_)
+                top_->menuBar()->hide();
             if (!top_->windowFlags().testFlag(Qt::FramelessWindowHint))
                 top_->setWindowFlag(Qt::FramelessWindowHint, true);
             top_->setGeometry(s);
@@ -276,6 +296,10 @@ public:
         const bool wasFull =
             top_->isFullScreen() || top_->windowFlags().testFlag(Qt::FramelessWindowHint);
         view_->setFixedSize(kGameWidth, kGameHeight);
+        if (menus_) {
+            overlay_->hide();
+            top_->menuBar()->show();
+        }
         if (wasFull) {
             // A window that closed (the desktop comes back at exit) stays hidden.
             const bool visible = top_->isVisible();
@@ -306,8 +330,47 @@ private:
     GameWindow& window_;
     MainFrame* top_;
     GameView* view_;
+    // The menu bar over the top of the screen in full screen; made with the menus.
+    QMenuBar* overlay_ = nullptr;
+    std::unique_ptr<qt::MenuBarBinding> menus_;
     bool placed_ = false;
 };
+
+void QtPeer::SetMenuBar(Menu* menu) {
+    if (!menu) {
+        menus_.reset();
+        if (overlay_)
+            overlay_->hide();
+        if (top_->menuWidget())
+            top_->menuBar()->hide();
+        return;
+    }
+    if (!menus_) {
+        QMenuBar* bar = top_->menuBar();
+        // In the window itself, never handed to a desktop-wide menu: the window's size and
+        // the place of its game area stay known.
+        bar->setNativeMenuBar(false);
+        overlay_ = new QMenuBar(view_);
+        overlay_->setNativeMenuBar(false);
+        overlay_->hide();
+        menus_ =
+            std::make_unique<qt::MenuBarBinding>(window_, std::vector<QMenuBar*>{bar, overlay_});
+    }
+    top_->menuBar()->setVisible(!top_->isFullScreen());
+    menus_->Sync(*menu);
+}
+
+void QtPeer::RevealMenuBar(bool revealed) {
+    if (!overlay_ || !menus_)
+        return;
+    if (revealed && top_->isFullScreen()) {
+        overlay_->setGeometry(0, 0, view_->width(), overlay_->sizeHint().height());
+        overlay_->show();
+        overlay_->raise();
+    } else {
+        overlay_->hide();
+    }
+}
 
 class QtWindowSystem : public WindowSystem {
 public:
@@ -344,6 +407,11 @@ public:
 
     void Pump() override {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        // While a menu of the menu bar is open the game waits, as it does while the popup
+        // menu or a box is open; the window still repaints meanwhile.
+        while (qobject_cast<QMenu*>(QApplication::activePopupWidget()) && window_ &&
+               !window_->IsClosed())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // The GLib dispatcher only delivers posted events after a new post woke it up; a pump
         // nested inside the handler of a posted event would otherwise skip the events queued
         // behind that one (our posted messages among them).
@@ -433,6 +501,7 @@ QtPeer::QtPeer(QtWindowSystem& system, GameWindow& window)
 
 QtPeer::~QtPeer() {
     system_.Forget(&window_);
+    menus_.reset();
     delete top_;
 }
 

@@ -40,22 +40,29 @@ start_program() {
     pid=$!
 }
 
-# Waits for the program's top-level window with the game's title and an 800x600 area; its
-# place on the screen is in $wx and $wy.
+# Waits for the program's top-level window with the game's title: 800 wide, the menu bar
+# above the 800x600 game area. The game area's place on the screen is in $wx and $wy, the
+# window's top in $wtop.
 find_window() {
-    local geometry="" line
+    local geometry="" line size
     for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-        line="$(xwininfo -root -tree 2>/dev/null | grep '"ORVEL サンプルゲーム"' | grep ' 800x600+' || true)"
+        line="$(xwininfo -root -tree 2>/dev/null | grep '"ORVEL サンプルゲーム"' | grep ' 800x[0-9]*+' || true)"
         if [ -n "$line" ]; then
-            geometry="$(echo "$line" | head -n1 | awk '{print $NF}')" # +X+Y on the screen
+            size="$(echo "$line" | head -n1 | awk '{print $(NF-1)}')" # WxH+X+Y
+            geometry="$(echo "$line" | head -n1 | awk '{print $NF}')"  # +X+Y on the screen
             break
         fi
         sleep 0.2
     done
-    [ -n "$geometry" ] || fail "no 800x600 window titled with the game's name"
+    [ -n "$geometry" ] || fail "no window 800 wide titled with the game's name"
+    local height="${size#800x}"
+    height="${height%%+*}"
+    [ "$height" -ge 600 ] || fail "the window is $size, lower than the game area"
     wx="$(echo "$geometry" | cut -d+ -f2)"
-    wy="$(echo "$geometry" | cut -d+ -f3)"
+    wtop="$(echo "$geometry" | cut -d+ -f3)"
+    # The game area is the bottom 600 rows: the menu bar takes the rest.
+    wy="$((wtop + height - 600))"
 }
 
 # Closes the program as its close box does and waits for its end; the status is in $status.

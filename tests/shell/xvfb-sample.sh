@@ -55,13 +55,18 @@ done
 cp "$work/shot.png" "$out/sample-screenshot.png"
 [ -n "$shown" ] ||
     fail "no first picture: $differing pixels differ from the background, $dress of the dress"
-# The window is exactly the game area: the root window's white shows around it.
-for p in "$((x - 1)),$((y + 300))" "$((x + 800)),$((y + 300))" "$((x + 400)),$((y - 1))" \
+# The window is exactly the game area and the menu bar above it: the root window's white
+# shows around them.
+for p in "$((x - 1)),$((y + 300))" "$((x + 800)),$((y + 300))" "$((x + 400)),$((wtop - 1))" \
     "$((x + 400)),$((y + 600))"; do
     colour="$(convert "$work/shot.png" -format "%[pixel:p{$p}]" info:)"
     [ "$colour" = "white" ] || [ "$colour" = "srgb(255,255,255)" ] ||
         fail "the screen at $p is $colour, not the white root window"
 done
+[ "$wtop" -lt "$y" ] || fail "no menu bar above the game area"
+colour="$(convert "$work/shot.png" -format "%[pixel:p{$((x + 790)),$((wtop + 2))}]" info:)"
+[ "$colour" != "white" ] && [ "$colour" != "srgb(255,255,255)" ] ||
+    fail "the menu bar's place above the game area is white"
 
 # A second copy while the first runs: it ends at once with 1, without a window or a word.
 second=0
