@@ -2,10 +2,5 @@
 // Each does nothing; whoever writes the real one deletes its stand-in here.
 #include "shell/TMainForm.h"
 
-// The keys B and R of developer mode (shell/, with the developer commands).
-bool TMainForm::DeveloperKeyDown(const platform::KeyEvent&) {
-    return false;
-}
-
 // The master level of the sound device (sound/, with the sound channels).
 void TMainForm::StepMasterLevel(int32_t) {}

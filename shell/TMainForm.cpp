@@ -53,6 +53,9 @@ public:
         if (form_.FormContextPopup(e))
             form_.ShowPopupMenu(e.client);
     }
+    void OnFilesDropped(const std::vector<std::string>& paths) override {
+        form_.WMDropFiles(paths);
+    }
 
 private:
     TMainForm& form_;

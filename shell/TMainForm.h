@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+enum class MenuId : int32_t;
+
 class TMainForm {
 public:
     // Every member 0 or none; no command line, no window.
@@ -165,11 +167,38 @@ public:
     // The popup at the pointer (client coordinates), after PopupMenu1Popup.
     void ShowPopupMenu(platform::Point client);
 
-    // ---- What the menus, the developer commands and the sound device will provide
-    // (shell/InputStandIns.cpp) ----
+    // ---- What the menus and the sound device will provide (shell/InputStandIns.cpp) ----
     void MnOptionClick();
-    // The keys of developer mode; true when the key was one of them.
+
+    // ---- Developer commands (shell/DeveloperCommands.cpp) ----
+    // Each serves the debug menu's item and its popup twin.
+    // "実行中の行(&D)...": the debug view with the current line, page and stage names.
+    void MnNowLineClick();
+    // "行をコピー(&C)": "name (line)" and the page's lines to the clipboard, CR LF ended.
+    void MnDebugCopyClick();
+    // "立ちキャラをコピー(&P)": an sp3_cf command with the standing characters to the clipboard.
+    void MnGetSp3Click();
+    // "エディタで開く(&E)": the current script in the editor of the settings, at the line. Also
+    // the debug view's editor button, in any mode.
+    void MnEditorClick();
+    // "フラグ(&F)...": the flag viewer, modeless.
+    void MnFlagClick();
+    // "指定行番号までスキップ(&J)...": the jump dialog, then fast-forward to that line.
+    void MnJumpClick();
+    // "次のスクリプトまでスキップ(&N)": fast-forward to the first line of the next script.
+    void MnNextScrClick();
+    // The switches: ExtrasAllOn, MakePlaceholderPictures, and the tick of the auto-save item.
+    void MnOmakeClick();
+    void MnMakeCgClick();
+    void MnAutoSaveClick();
+    // IgnoreBranches, AutoSelectChoices or BackgroundOff, by the item chosen (either twin).
+    void MnDebugRootClick(MenuId sender);
+    // The keys B (background off) and R (the background's negative) of developer mode; true
+    // when the key was one of them.
     bool DeveloperKeyDown(const platform::KeyEvent& e);
+    // Files dropped on the window (accepted in developer mode only): sounds play as a voice,
+    // pictures show on the event-picture object.
+    void WMDropFiles(const std::vector<std::string>& nativePaths);
     // The sound device's master level changed by delta (clamped to 0-255).
     void StepMasterLevel(int32_t delta);
 

@@ -99,7 +99,12 @@ TEST_P(StartupFailures, EachFailureHasItsBoxAndItsConsequence) {
     }
     EXPECT_EQ(form->MainLoopStarted(), want.mainLoop);
     EXPECT_EQ(closedEarly, want.closedAtOnce);
-    EXPECT_EQ(form->Window()->CaptionUtf8() == "ORVEL サンプルゲーム", want.display);
+    // In developer mode the caption shows each statement once the game runs.
+    if (developer && want.mainLoop)
+        EXPECT_EQ(form->Window()->CaptionUtf8().rfind("_Open (", 0), 0u)
+            << form->Window()->CaptionUtf8();
+    else
+        EXPECT_EQ(form->Window()->CaptionUtf8() == "ORVEL サンプルゲーム", want.display);
 
     // Only a game that ran asks before it closes, and only then are the settings written.
     const size_t questions = dialogs.boxes.size() - errorBoxes.size();
