@@ -574,37 +574,42 @@ void TOptionForm::BtFamilyClick() {
     AskName(impl_->Edit("EdFamily"), Settings.UserFamily, kDefaultFamilyName);
 }
 
-void TOptionForm::CBoxKeyNameChange() {
-    Impl& m = *impl_;
+namespace {
+
+using MeaningOf = int32_t* (*)(int32_t row);
+
+// The meaning list shows the setting of the key or gesture chosen in the name list.
+void ShowMeaning(TOptionForm::Impl& m, const char* names, const char* meanings, MeaningOf of) {
     const bool filling = m.filling;
     m.filling = true;
-    m.Combo("CBoxKeyDef")
-        ->setCurrentIndex(MeaningRow(option::KeyMeaning(m.Combo("CBoxKeyName")->currentIndex())));
+    m.Combo(meanings)->setCurrentIndex(MeaningRow(of(m.Combo(names)->currentIndex())));
     m.filling = filling;
+}
+
+// The meaning chosen goes into the setting of the key or gesture at once.
+void StoreMeaning(TOptionForm::Impl& m, const char* names, const char* meanings, MeaningOf of) {
+    const int meaning = m.Combo(meanings)->currentIndex();
+    if (int32_t* setting = of(m.Combo(names)->currentIndex()))
+        if (meaning >= 0)
+            *setting = meaning;
+}
+
+} // namespace
+
+void TOptionForm::CBoxKeyNameChange() {
+    ShowMeaning(*impl_, "CBoxKeyName", "CBoxKeyDef", option::KeyMeaning);
 }
 
 void TOptionForm::CBoxKeyDefChange() {
-    const int meaning = impl_->Combo("CBoxKeyDef")->currentIndex();
-    if (int32_t* setting = option::KeyMeaning(impl_->Combo("CBoxKeyName")->currentIndex()))
-        if (meaning >= 0)
-            *setting = meaning;
+    StoreMeaning(*impl_, "CBoxKeyName", "CBoxKeyDef", option::KeyMeaning);
 }
 
 void TOptionForm::CBoxWheelNameChange() {
-    Impl& m = *impl_;
-    const bool filling = m.filling;
-    m.filling = true;
-    m.Combo("CBoxWheelDef")
-        ->setCurrentIndex(
-            MeaningRow(option::WheelMeaning(m.Combo("CBoxWheelName")->currentIndex())));
-    m.filling = filling;
+    ShowMeaning(*impl_, "CBoxWheelName", "CBoxWheelDef", option::WheelMeaning);
 }
 
 void TOptionForm::CBoxWheelDefChange() {
-    const int meaning = impl_->Combo("CBoxWheelDef")->currentIndex();
-    if (int32_t* setting = option::WheelMeaning(impl_->Combo("CBoxWheelName")->currentIndex()))
-        if (meaning >= 0)
-            *setting = meaning;
+    StoreMeaning(*impl_, "CBoxWheelName", "CBoxWheelDef", option::WheelMeaning);
 }
 
 void TOptionForm::CBoxWideChange() {

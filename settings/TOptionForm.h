@@ -70,8 +70,10 @@ public:
     std::array<uint8_t, 20> FCharaVoiceOn{};
     std::array<int32_t, 20> FCharaVolume{};
 
-private:
+    // The Qt side (settings/TOptionForm.cpp).
     struct Impl;
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 

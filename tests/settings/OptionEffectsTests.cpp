@@ -8,6 +8,7 @@
 #include "settings/OptionEffects.h"
 #include "settings/Settings.h"
 #include "shell/TMainForm.h"
+#include "tests/settings/OptionTestSupport.h"
 #include "tests/sound/SoundFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,16 +21,7 @@ namespace {
 
 using testing_support::Sj;
 
-// The globals start afresh before the fixture's members install the sound device.
-struct FreshGlobals {
-    FreshGlobals() {
-        ResetGlobals();
-        ResetSettings();
-        SaveData.Reset();
-    }
-};
-
-class OptionEffectsTest : public ::testing::Test, private FreshGlobals {
+class OptionEffectsTest : public ::testing::Test, private option_test::FreshGlobals {
 protected:
     OptionEffectsTest() {
         CreateScreenObjects();

@@ -12,6 +12,7 @@
 #include "shell/DisplayModes.h"
 #include "shell/TMainForm.h"
 #include "tests/platform/QtTestSupport.h"
+#include "tests/settings/OptionTestSupport.h"
 #include "tests/sound/SoundFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,16 +38,7 @@ namespace {
 
 using testing_support::Sj;
 
-// The globals start afresh before the fixture's members install the sound device.
-struct FreshGlobals {
-    FreshGlobals() {
-        ResetGlobals();
-        ResetSettings();
-        SaveData.Reset();
-    }
-};
-
-class OptionFormTest : public ::testing::Test, private FreshGlobals {
+class OptionFormTest : public ::testing::Test, private option_test::FreshGlobals {
 protected:
     OptionFormTest() {
         CreateScreenObjects();
