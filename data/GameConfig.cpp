@@ -60,13 +60,21 @@ size_t CharacterVoiceCount() {
 }
 
 // This game has no guide voices: the settings dialog hides their controls.
-const std::array<tagGUIDE_VOICE, kMaxGuideVoices> GuideVoiceTable = {};
+std::array<tagGUIDE_VOICE, kMaxGuideVoices> GuideVoiceTable = {};
 
 size_t GuideVoiceCount() {
     size_t n = 0;
     while (n < GuideVoiceTable.size() && GuideVoiceTable[n].Voices[0])
         ++n;
     return n;
+}
+
+const char* GuideVoiceName(int32_t row, int32_t entry) {
+    if (row < 0 || static_cast<size_t>(row) >= GuideVoiceCount() || entry < 0 ||
+        static_cast<size_t>(entry) >= GuideVoiceTable[0].Voices.size())
+        return nullptr;
+    const char* name = GuideVoiceTable[static_cast<size_t>(row)].Voices[static_cast<size_t>(entry)];
+    return name && name[0] ? name : nullptr;
 }
 
 std::array<tagNAME_SUBST, 2> NameSubstitutionTable = [] {

@@ -63,9 +63,13 @@ struct tagGUIDE_VOICE {
     std::array<const char*, 20> Voices;
 };
 inline constexpr size_t kMaxGuideVoices = 8;
-extern const std::array<tagGUIDE_VOICE, kMaxGuideVoices> GuideVoiceTable;
+// Not const, like the character table, so that tests can give it rows.
+extern std::array<tagGUIDE_VOICE, kMaxGuideVoices> GuideVoiceTable;
 // Rows before the first one without a label.
 size_t GuideVoiceCount();
+// The file base name of entry `entry` of row `row`; null when the row is not in the table, the
+// entry is outside the row or the row has no voice there.
+const char* GuideVoiceName(int32_t row, int32_t entry);
 
 // A name placeholder of the scripts and the player's name that replaces it. The values are
 // the settings User Name and User Family.

@@ -123,13 +123,7 @@ int32_t GuideVoiceColumn(int32_t slot, int32_t panelMode) {
 }
 
 bool GuideVoiceExists(int32_t column) {
-    const int32_t row = Settings.VoiceGuideNo;
-    if (row < 0 || static_cast<size_t>(row) >= game::GuideVoiceCount() || column <= 0 ||
-        static_cast<size_t>(column) >= game::GuideVoiceTable[0].Voices.size())
-        return false;
-    const char* name =
-        game::GuideVoiceTable[static_cast<size_t>(row)].Voices[static_cast<size_t>(column)];
-    return name && name[0];
+    return column > 0 && game::GuideVoiceName(Settings.VoiceGuideNo, column);
 }
 
 // The movement handed to the window while it is dragged: both axes, or only the vertical one.

@@ -13,6 +13,7 @@ public:
     ~Peer() override {
         if (system_.window_ == &window_) {
             system_.window_ = nullptr;
+            system_.cursorImage_ = nullptr;
             system_.menuBar_ = nullptr;
         }
     }
@@ -43,6 +44,10 @@ public:
     }
     Point CursorPosition() const override { return system_.cursor_; }
     void SetAcceptDrops(bool) override {}
+    void SetCursor(const CursorImage* cursor) override {
+        ++system_.cursorChanges_;
+        system_.cursorImage_ = cursor;
+    }
     void SetMenuBar(Menu* menu) override { system_.menuBar_ = menu; }
     int32_t MenuBarHeight() const override {
         return system_.menuBar_ && !window_.IsFullScreen() ? kMenuBarHeight : 0;

@@ -58,6 +58,9 @@ public:
     // Full-screen switches the window asked for, and its last client size.
     uint32_t FullScreenSwitches() const { return fullScreenSwitches_; }
     uint32_t WindowedSwitches() const { return windowedSwitches_; }
+    // Cursor changes the window asked for, and the picture it shows now (null: the arrow).
+    uint32_t CursorChanges() const { return cursorChanges_; }
+    const CursorImage* ShownCursor() const { return cursorImage_; }
 
     // ---- Scripted input ----
     // An action that runs at the first pump after `frame` frames were presented.
@@ -139,6 +142,8 @@ private:
     uint32_t paints_ = 0;
     uint32_t fullScreenSwitches_ = 0;
     uint32_t windowedSwitches_ = 0;
+    uint32_t cursorChanges_ = 0;
+    const CursorImage* cursorImage_ = nullptr;
     Menu* menuBar_ = nullptr;
     bool menuBarRevealed_ = false;
     std::string title_;

@@ -217,6 +217,15 @@ void GameWindow::SetAcceptDrops(bool accept) {
         peer_->SetAcceptDrops(accept);
 }
 
+void GameWindow::SetCursor(std::shared_ptr<const CursorImage> cursor) {
+    // An image without a picture to show counts as none.
+    if (cursor && cursor->frames.empty())
+        cursor.reset();
+    if (peer_)
+        peer_->SetCursor(cursor.get());
+    cursor_ = std::move(cursor);
+}
+
 MouseEvent GameWindow::MakeMouseEvent(MouseButton button, Point client, uint8_t modifiers) const {
     return {button, client, ClientToGame(client), modifiers};
 }

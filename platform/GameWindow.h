@@ -4,6 +4,7 @@
 // WindowPeer for the rest and calls the Deliver and Handle operations from its events.
 #pragma once
 
+#include "platform/CursorFile.h"
 #include "platform/Input.h"
 
 #include <cstddef>
@@ -92,6 +93,9 @@ public:
     virtual bool IsActive() const = 0;
     virtual Point CursorPosition() const = 0;
     virtual void SetAcceptDrops(bool accept) = 0;
+    // The pointer's look over the game area: the picture (stepping through an animated one on
+    // its own), or the standard arrow for null. The image stays alive until the next call.
+    virtual void SetCursor(const CursorImage* /*cursor*/) {}
     // Full screen: a borderless window over the whole screen, the client area `size` where
     // the toolkit allows it; back: the 800 x 600 client in a framed window, centred on the
     // screen. Returns the client size the window now has.
@@ -187,6 +191,10 @@ public:
     void SetAcceptDrops(bool accept);
     bool AcceptsDrops() const { return acceptDrops_; }
 
+    // The pointer over the game area: a cursor picture, or null for the standard arrow.
+    void SetCursor(std::shared_ptr<const CursorImage> cursor);
+    const CursorImage* Cursor() const { return cursor_.get(); }
+
     // The menu bar (not owned; null takes it away). Its changes show at once.
     void SetMenuBar(Menu* menu);
     Menu* MenuBar() const { return menuBar_; }
@@ -227,6 +235,8 @@ private:
     MouseEvent MakeMouseEvent(MouseButton button, Point client, uint8_t modifiers) const;
     bool Listening() const { return listener_ && !closed_; }
 
+    // Before the peer, which may show the cursor until it is gone.
+    std::shared_ptr<const CursorImage> cursor_;
     std::unique_ptr<WindowPeer> peer_;
     WindowListener* listener_ = nullptr;
     Menu* menuBar_ = nullptr;

@@ -534,7 +534,8 @@ public:
     void ShowAutoSelectChoicesOff();
     // The next-choice items of the main and popup menus (shell/).
     void EnableNextChoiceMenu(bool on);
-    // Entry `entry` of the selected guide voice set, played once on channel 2 (sound/).
+    // Entry `entry` of the selected guide voice set, played once on channel 2, with
+    // Settings.VoiceGuide on (messages/GuideVoices.cpp).
     void PlayGuideVoice(int32_t entry);
     // koukando_disp, and with redraw set the affection panel drawn again without reading the
     // script (saves/AffectionPanel.cpp). Always 1.

@@ -9,6 +9,3 @@
 
 // The main menu's return-to-title item (shell/, menus).
 void CScript::EnableTitleMenu(bool) {}
-
-// The guide voices on the effect channel (sound/, with the sound channels).
-void CScript::PlayGuideVoice(int32_t) {}

@@ -1,6 +1,9 @@
 // The four message fonts of the main window, and its cursor.
 #include "graphics/GlyphText.h"
+#include "platform/CursorFile.h"
 #include "platform/Font.h"
+#include "platform/GameFolder.h"
+#include "platform/Text.h"
 #include "script/SaveData.h"
 #include "shell/TMainForm.h"
 
@@ -51,6 +54,15 @@ void Rebuild(std::unique_ptr<platform::GlyphSource>& slot,
 
 } // namespace
 
+std::optional<std::string> CursorFilePath(const char* setting) {
+    // The file-open dialog gives a full path of this machine; a name without one is looked
+    // for in the game folder, from which it may not stray.
+    const std::string utf8 = platform::Cp932ToUtf8(setting);
+    if (!utf8.empty() && utf8[0] == '/')
+        return utf8;
+    return platform::ResolveGamePath(setting, platform::PathUse::Existing);
+}
+
 void TMainForm::CreateFontObjects() {
     for (auto* slot : {&SystemFont, &MessageFont, &LogFont, &RubyFont})
         MakeSlot(*slot);
@@ -73,8 +85,12 @@ void TMainForm::RebuildMessageFonts() {
     RubyFontHandle = RubyFont.get();
 }
 
-void TMainForm::ApplyCursorFile(const char*) {
-    // Cursor files (".cur", ".ani") are not read yet: the window layer has no cursor of its own
-    // to install, so the window shows the standard arrow, which is also what a file that does
-    // not load gives. The settings dialog calls this too once it exists.
+void TMainForm::ApplyCursorFile(const char* path) {
+    auto cursor = std::make_shared<platform::CursorImage>();
+    bool loaded = false;
+    if (path && path[0])
+        if (const std::optional<std::string> native = CursorFilePath(path))
+            loaded = platform::LoadCursorFile(*native, *cursor);
+    if (window_)
+        window_->SetCursor(loaded ? std::move(cursor) : nullptr);
 }

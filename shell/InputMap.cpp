@@ -11,6 +11,7 @@
 #include "script/Globals.h"
 #include "settings/Settings.h"
 #include "shell/TMainForm.h"
+#include "sound/CDS.h"
 
 #include <cstdio>
 
@@ -168,6 +169,12 @@ void TMainForm::FormMouseWheelUp(uint8_t modifiers) {
 
 void TMainForm::FormMouseWheelDown(uint8_t modifiers) {
     Wheel(*this, modifiers, false);
+}
+
+void TMainForm::StepMasterLevel(int32_t delta) {
+    // The wheel may turn before the sound device exists, or after it failed to open.
+    if (CDS* device = EngineObjects.SoundDevice)
+        device->SetMasterLevel(device->GetMasterLevel() + delta);
 }
 
 bool TMainForm::FormContextPopup(const platform::MouseEvent&) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,9 @@ public:
     // scalable face and its style for the message fonts, which are made anew. Cancelled, or
     // a face that CP932 cannot name: nothing changes.
     void MnFontClick();
-    // The cursor of the main window; none (or a file that does not load) is the arrow.
+    // The cursor of the main window: a ".cur" or ".ani" file (Settings.MouseName: a full path
+    // of this machine, or a name in the game folder); none, or a file that does not load, is
+    // the standard arrow.
     void ApplyCursorFile(const char* path);
 
     // ---- Window and display modes (shell/DisplayModes.cpp) ----
@@ -130,6 +133,9 @@ public:
     void FormMouseUp(const platform::MouseEvent& e);
     void FormMouseWheelUp(uint8_t modifiers);
     void FormMouseWheelDown(uint8_t modifiers);
+    // The sound device's master level changed by delta (clamped to 0-255); nothing without
+    // the device.
+    void StepMasterLevel(int32_t delta);
     // After the right button went up: true when the popup menu may open.
     bool FormContextPopup(const platform::MouseEvent& e);
     // The popup's "キャンセル(&A)": the right click that opened it has no further effect.
@@ -199,8 +205,6 @@ public:
     // Files dropped on the window (accepted in developer mode only): sounds play as a voice,
     // pictures show on the event-picture object.
     void WMDropFiles(const std::vector<std::string>& nativePaths);
-    // The sound device's master level changed by delta (clamped to 0-255).
-    void StepMasterLevel(int32_t delta);
 
 private:
     class Events;
@@ -219,3 +223,5 @@ extern TMainForm* MainForm;
 // The engine path of the settings file: the name of the game's one ".exe" in the game folder
 // with ".ini" in place of its extension, or "orvel.ini" when the folder has none or several.
 std::string SettingsFileName();
+// The native path of the cursor file a setting names (CP932), or none when it cannot be there.
+std::optional<std::string> CursorFilePath(const char* setting);

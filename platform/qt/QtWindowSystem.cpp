@@ -1,6 +1,7 @@
 #include "platform/qt/QtWindowSystem.h"
 
 #include "platform/Text.h"
+#include "platform/qt/QtCursor.h"
 #include "platform/qt/QtMenus.h"
 #include "platform/qt/QtWindows.h"
 
@@ -256,6 +257,7 @@ public:
         return PointFrom(view_->mapFromGlobal(QCursor::pos()));
     }
     void SetAcceptDrops(bool accept) override { view_->setAcceptDrops(accept); }
+    void SetCursor(const CursorImage* cursor) override { cursor_->Show(cursor); }
     void SetMenuBar(Menu* menu) override;
     void MenuBarChanged() override {
         if (menus_ && window_.MenuBar())
@@ -330,6 +332,7 @@ private:
     GameWindow& window_;
     MainFrame* top_;
     GameView* view_;
+    std::unique_ptr<qt::CursorPlayer> cursor_;
     // The menu bar over the top of the screen in full screen; made with the menus.
     QMenuBar* overlay_ = nullptr;
     std::unique_ptr<qt::MenuBarBinding> menus_;
@@ -492,7 +495,7 @@ private:
 
 QtPeer::QtPeer(QtWindowSystem& system, GameWindow& window)
     : system_(system), window_(window), top_(new MainFrame(window)),
-      view_(new GameView(window, top_)) {
+      view_(new GameView(window, top_)), cursor_(std::make_unique<qt::CursorPlayer>(*view_)) {
     top_->setCentralWidget(view_);
     // Not resizable: the window is as large as its game area (and a menu bar, once there).
     top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -501,6 +504,7 @@ QtPeer::QtPeer(QtWindowSystem& system, GameWindow& window)
 
 QtPeer::~QtPeer() {
     system_.Forget(&window_);
+    cursor_.reset(); // its timer before the widget it animates
     menus_.reset();
     delete top_;
 }

@@ -7,6 +7,7 @@
 #include "shell/InputMap.h"
 #include "shell/Shortcuts.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/sound/SoundFixtures.h"
 
 #include <filesystem>
 #include <functional>
@@ -358,6 +359,36 @@ TEST_F(InputMap, TheWheelMovesItsBitsOrTheSoundLevelAsSet) {
         system.Wheel(0, c.notches, c.modifiers);
         system.Pump();
         EXPECT_EQ(LatchedInput, c.bits);
+    }
+}
+
+TEST_F(InputMap, TheWheelStepsTheMasterLevelBy25WithinItsRange) {
+    Settings.WheelUoDown = 1;
+    // Before the sound device exists the wheel does nothing at all.
+    system.Wheel(0, 1);
+    system.Pump();
+    EXPECT_EQ(LatchedInput, 0);
+
+    sound_fixtures::FakeSound sound;
+    CDS& device = *EngineObjects.SoundDevice;
+    struct Case {
+        const char* name;
+        int32_t from, notches, to;
+    };
+    const Case cases[] = {
+        {"ten notches up from 240 stop at 255", 240, 10, 255},
+        {"one notch up", 100, 1, 125},
+        {"three notches down", 100, -3, 25},
+        {"down to silence and no further", 30, -4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.SetMasterLevel(c.from);
+        ASSERT_EQ(device.GetMasterLevel(), c.from);
+        system.Wheel(0, c.notches);
+        system.Pump();
+        EXPECT_EQ(device.GetMasterLevel(), c.to);
+        EXPECT_EQ(LatchedInput, 0);
     }
 }
 
