@@ -1,6 +1,7 @@
 #include "data/CArcFile.h"
 
 #include "data/GameConfig.h"
+#include "platform/GameFolder.h"
 #include "platform/Text.h"
 
 #include <cstring>
@@ -16,9 +17,18 @@ void Descramble(uint8_t* bytes, size_t count, size_t phase) {
 }
 
 bool CArcFile::Open(const char* path, bool descramble) {
+    return OpenIn(platform::GameFolder(), path, descramble);
+}
+
+bool CArcFile::AttachPatchIn(const std::string& nativeFolder, const char* path, bool descramble) {
+    patch_ = std::make_unique<CArcFile>();
+    return patch_->OpenIn(nativeFolder, path, descramble);
+}
+
+bool CArcFile::OpenIn(const std::string& nativeFolder, const char* path, bool descramble) {
     Close();
     auto file = std::make_unique<CFile>();
-    if (!path || !file->Open(path, CFile::ACCESS_READ))
+    if (!path || !file->OpenIn(nativeFolder, path, CFile::ACCESS_READ))
         return false;
     uint8_t header[16];
     if (file->Read(header, 16) != 16)
@@ -49,8 +59,7 @@ bool CArcFile::Open(const char* path, bool descramble) {
 }
 
 bool CArcFile::AttachPatch(const char* path, bool descramble) {
-    patch_ = std::make_unique<CArcFile>();
-    return patch_->Open(path, descramble);
+    return AttachPatchIn(platform::GameFolder(), path, descramble);
 }
 
 namespace {

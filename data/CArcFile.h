@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -42,6 +43,9 @@ public:
     // Replaces the patch archive; the new one stays attached even when it did not open (it
     // then finds nothing). Returns whether it opened.
     bool AttachPatch(const char* path, bool descramble);
+    // The same for archives inside another native folder (the game disc).
+    bool OpenIn(const std::string& nativeFolder, const char* path, bool descramble);
+    bool AttachPatchIn(const std::string& nativeFolder, const char* path, bool descramble);
     // Looks the part of the path after its last '\' up, the patch archive first, without regard
     // to ASCII letter case, and positions the file at the entry's data.
     bool Find(const char* path);

@@ -8,11 +8,15 @@
 #include <limits>
 
 bool CFile::Open(const char* name, Access access) {
+    return OpenIn(platform::GameFolder(), name, access);
+}
+
+bool CFile::OpenIn(const std::string& nativeFolder, const char* name, Access access) {
     file_.Close();
     if (!name)
         return false;
     auto use = access == ACCESS_READ ? platform::PathUse::Existing : platform::PathUse::Create;
-    auto native = platform::ResolveGamePath(name, use);
+    auto native = platform::ResolvePathIn(nativeFolder, name, use);
     if (!native)
         return false;
     platform::FileAccess a = access == ACCESS_READ    ? platform::FileAccess::Read

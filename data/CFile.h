@@ -6,6 +6,7 @@
 #include "platform/NativeFile.h"
 
 #include <cstdint>
+#include <string>
 
 class CFile {
 public:
@@ -17,6 +18,8 @@ public:
     CFile& operator=(const CFile&) = delete;
 
     bool Open(const char* name, Access access);
+    // Opens an engine path inside another native folder (the game disc) with the same rules.
+    bool OpenIn(const std::string& nativeFolder, const char* name, Access access);
     bool IsOpen() const { return file_.IsOpen(); }
     // For a file opened for writing, true only when every byte reached the disk and the file
     // replaced the old one.

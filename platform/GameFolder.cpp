@@ -134,10 +134,19 @@ bool IsSafeEnginePath(std::string_view path) {
 }
 
 std::optional<std::string> ResolveGamePath(std::string_view enginePath, PathUse use) {
-    if (!IsSafeEnginePath(enginePath))
+    return ResolvePathIn(GameFolder(), enginePath, use);
+}
+
+std::optional<std::string> ResolvePathIn(const std::string& nativeFolder,
+                                         std::string_view enginePath, PathUse use) {
+    if (!IsSafeEnginePath(enginePath) || nativeFolder.empty())
         return std::nullopt;
     auto parts = SplitComponents(enginePath);
-    std::string native = GameFolder();
+    std::string native = nativeFolder;
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    if (native == "/")
+        native.clear();
     for (size_t i = 0; i < parts.size(); ++i) {
         auto found = FindComponent(native, parts[i]);
         if (!found) {

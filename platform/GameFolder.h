@@ -27,6 +27,9 @@ enum class PathUse {
 // Each component matches an existing entry of its folder without case; for Create, a new last
 // component keeps the spelling it was given.
 std::optional<std::string> ResolveGamePath(std::string_view enginePath, PathUse use);
+// The same inside another native folder (the game disc's mount point), with the same rules.
+std::optional<std::string> ResolvePathIn(const std::string& nativeFolder,
+                                         std::string_view enginePath, PathUse use);
 
 // Compares two CP932 file names without regard to ASCII letter case. Bytes inside two-byte
 // characters are compared exactly, so a trail byte that happens to be a letter never folds.

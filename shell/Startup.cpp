@@ -112,11 +112,11 @@ void TMainForm::InitializeEngine() {
         // Not in the game folder: the sounds are read from the game disc. A dialog without a
         // drive to offer is the same as a disc without them.
         const std::string disc = AskForGameDisc();
-        if (disc.empty() || !sound->Open((disc + "image\\wav.dat").c_str(), false)) {
+        if (disc.empty() || !sound->OpenIn(disc, "image\\wav.dat", false)) {
             ShowStartupError(CP932("データファイルが読めません\n") + std::string("wav.dat"));
             return fatal(false);
         }
-        sound->AttachPatch((disc + "image\\wav2.dat").c_str(), false);
+        sound->AttachPatchIn(disc, "image\\wav2.dat", false);
     }
 
     ReadList.Load(kReadMarksFile);

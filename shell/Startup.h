@@ -29,7 +29,7 @@ void CreateSoundChannels();
 void DeleteSoundChannels();
 void DeleteSoundDevice();
 void DeleteVorbisCodec();
-// The drive dialog, shown modally when the sound archive is not in the game folder: the root
-// of the game disc the player picked, ending in a separator, or empty when the dialog offers
-// no drive.
+// The drive dialog (shell/FormSeams.cpp), shown modally when the sound archive is not in the
+// game folder: the native folder of the game disc the player picked (a mount point), or empty
+// when the dialog offers no drive.
 std::string AskForGameDisc();

@@ -1,7 +1,5 @@
-// The sound objects of the start-up and the drive dialog's stand-in. The sound objects are the
-// real ones: a missing sound device is reported by the start-up and the game goes on silent.
-// The drive dialog is not written yet, so a game without its sound archive finds no game disc
-// to read it from.
+// The sound objects of the start-up: a missing sound device is reported by the start-up and the
+// game goes on silent.
 #include "shell/Startup.h"
 
 #include "sound/CDS.h"
@@ -33,8 +31,4 @@ void DeleteSoundDevice() {
 
 void DeleteVorbisCodec() {
     DeleteVorbisCodecObject();
-}
-
-std::string AskForGameDisc() {
-    return {};
 }

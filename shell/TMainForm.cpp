@@ -174,10 +174,14 @@ void TMainForm::Dispatch(uint32_t message) {
 }
 
 std::string SettingsFileName() {
+    return ProgramFileName(".ini");
+}
+
+std::string ProgramFileName(const char* extension) {
     const std::vector<std::string> programs = platform::ListGameFolder("", "*.exe");
     if (programs.size() == 1) {
         const std::string& exe = programs.front();
-        return exe.substr(0, exe.size() - 4) + ".ini";
+        return exe.substr(0, exe.size() - 4) + extension;
     }
-    return "orvel.ini";
+    return std::string("orvel") + extension;
 }

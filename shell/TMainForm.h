@@ -140,6 +140,9 @@ public:
     bool FormContextPopup(const platform::MouseEvent& e);
     // The popup's "キャンセル(&A)": the right click that opened it has no further effect.
     void CmCancelClick();
+    // "キーボード説明(&K)..." of the Help menu and the popup: the keyboard help, modeless
+    // (shell/FormSeams.cpp).
+    void MnKeyHelpClick();
     // "%d%02d%02d_%02d%02d%02d.bmp" of the local time in the game folder; false (after an
     // error box) when it was not written.
     bool TakeScreenshot();
@@ -223,5 +226,7 @@ extern TMainForm* MainForm;
 // The engine path of the settings file: the name of the game's one ".exe" in the game folder
 // with ".ini" in place of its extension, or "orvel.ini" when the folder has none or several.
 std::string SettingsFileName();
+// The same with another extension (".hlp" for the keyboard help), dot included.
+std::string ProgramFileName(const char* extension);
 // The native path of the cursor file a setting names (CP932), or none when it cannot be there.
 std::optional<std::string> CursorFilePath(const char* setting);

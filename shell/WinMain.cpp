@@ -23,11 +23,12 @@ int WinMain(const std::vector<std::string>& words, const ProgramBackends& backen
 
     int result = 0;
     {
-        // The other forms (settings, name, flags, comment, drive, debug, jump, help) join here
-        // as they are built, after the main window.
         TMainForm form(words);
         TMainForm* const plain = MainForm;
         MainForm = &form;
+        // The other forms, after the main window.
+        std::unique_ptr<ProgramForms> forms =
+            backends.CreateForms ? backends.CreateForms() : nullptr;
         if (form.FormCreate()) {
             form.Window()->Show();
             system->Run();
@@ -35,6 +36,7 @@ int WinMain(const std::vector<std::string>& words, const ProgramBackends& backen
             result = 1;
         }
         form.FormDestroy();
+        forms.reset();
         MainForm = plain;
     }
 

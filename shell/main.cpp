@@ -7,11 +7,13 @@
 // For tests only: with ORVEL_TEST_ANSWER_QUESTIONS=yes in the environment, no box is shown:
 // each one is written to standard error as "box: <caption>: <text>" (UTF-8, the script-error
 // view as "script error: ..."), Yes/No questions are answered Yes and the others OK, so that a
-// test can close the program cleanly without a keyboard and see which boxes came up.
+// test can close the program cleanly without a keyboard and see which boxes came up; the
+// name, comment, drive and help dialogs are not made then.
 #include "platform/Dialogs.h"
 #include "platform/GameFolder.h"
 #include "platform/Text.h"
 #include "platform/qt/QtWindowSystem.h"
+#include "settings/ProgramForms.h"
 #include "shell/TerminateRequest.h"
 #include "shell/WinMain.h"
 
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
             return std::make_unique<AnsweringDialogs>();
         return platform::CreateQtDialogs();
     };
+    // An answering run has nobody to fill in a dialog: the shell's plain answers stand in
+    // (no game disc, the save comment as proposed, no keyboard help).
+    if (!answering)
+        backends.CreateForms = [] { return CreateProgramForms(); };
     try {
         return WinMain(words, backends);
     } catch (const std::exception& e) {

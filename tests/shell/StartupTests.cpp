@@ -6,6 +6,7 @@
 #include "graphics/GlyphText.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
+#include "shell/FormSeams.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <functional>
@@ -239,6 +240,67 @@ TEST_F(Startup, ThePatchArchivesAreAttachedEvenWithoutTheirArchives) {
     }
     EXPECT_FALSE(EngineObjects.ScriptArchive->IsOpen());
     EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Without the sound archive beside the game, the drive dialog names the game disc: its
+// "image\wav.dat" (found without regard to letter case) and its patch are read from there.
+class GameDisc : public shell_test::ShellTest {
+public:
+    void TearDown() override {
+        GameDiscDialog = nullptr;
+        ShellTest::TearDown();
+    }
+    static std::string& Chosen() {
+        static std::string drive;
+        return drive;
+    }
+    // The dialog as the player answers it: the chosen drive, and how often it was asked.
+    static std::string Answer() {
+        ++Asked();
+        return Chosen();
+    }
+    static int& Asked() {
+        static int asked = 0;
+        return asked;
+    }
+    void SetUp() override {
+        ShellTest::SetUp();
+        Asked() = 0;
+        GameDiscDialog = Answer;
+        platform::SetGameFolder(folder.Path());
+    }
+    testing_support::TempGameFolder disc; // made after the game folder: set it back
+};
+
+TEST_F(GameDisc, TheSoundArchiveComesFromTheChosenDrive) {
+    disc.Write("IMAGE/Wav.dat", script_test::BuildArchive({{"a.wav", "RIFF"}}, false));
+    disc.Write("IMAGE/WAV2.DAT", script_test::BuildArchive({{"b.wav", "RIFF"}}, false));
+    Chosen() = disc.Path() + "/";
+    WriteGame({.soundArchive = false});
+    CloseAt(1000);
+    StartForm();
+    Run();
+    EXPECT_EQ(Asked(), 1);
+    ASSERT_NE(EngineObjects.SoundArchive, nullptr);
+    EXPECT_TRUE(EngineObjects.SoundArchive->IsOpen());
+    EXPECT_TRUE(EngineObjects.SoundArchive->Find("a.wav"));
+    EXPECT_TRUE(EngineObjects.SoundArchive->Find("b.wav"));
+    EXPECT_TRUE(form->MainLoopStarted());
+}
+
+TEST_F(GameDisc, ADriveWithoutTheArchiveOrNoDriveEndsTheStartUp) {
+    for (const bool anyDrive : {true, false}) {
+        Chosen() = anyDrive ? disc.Path() : std::string();
+        WriteGame({.soundArchive = false});
+        StartForm();
+        Run();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"データファイルが読めません\nwav.dat"});
+        EXPECT_FALSE(form->MainLoopStarted());
+        EXPECT_TRUE(form->Terminating);
+        EndForm();
+        dialogs.boxes.clear();
+    }
+    EXPECT_EQ(Asked(), 2);
 }
 
 } // namespace
