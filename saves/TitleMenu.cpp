@@ -145,7 +145,9 @@ int32_t CScript::CmdMenu() {
                     DeleteChoiceSave();
                     return leave(1);
                 }
+                // The list screen was shown last: the title is drawn again at once.
                 lastX = INT32_MIN;
+                shown = INT32_MIN;
             } else if (hovered == kTitleExtrasButton) {
                 if (RunExtras())
                     continue; // the next tick sees why it ended

@@ -53,20 +53,23 @@ protected:
                 names.back().c_str(), 1100 + 10 * static_cast<int32_t>(t) + k};
         }
     }
-    // A three-layer sheet "cg_OmCg<page>.psd": frame f is one colour over the whole screen.
+    // A three-layer sheet "cg_OmCg<page>.psd": frame f is one colour over the whole screen,
+    // with the place of the page's first tile in blue.
     void Sheet(int32_t page) {
-        const std::string command = "cd '" + folder.Path() +
-                                    "' && convert -size 800x600 xc:'rgba(1,2,3,0)' "
-                                    "\\( -size 800x600 xc:'#100000' \\) "
-                                    "\\( -size 800x600 xc:'#200000' \\) "
-                                    "\\( -size 800x600 xc:'#300000' \\) "
-                                    "-depth 8 -type TrueColorAlpha cg/_OmCg" +
-                                    std::to_string(page) + ".psd";
+        std::string command =
+            "cd '" + folder.Path() + "' && convert -size 800x600 xc:'rgba(1,2,3,0)'";
+        for (const char* colour : {"#100000", "#200000", "#300000"})
+            command += std::string(" \\( -size 800x600 xc:'") + colour +
+                       "' -fill '#0000ff' -draw 'rectangle 86,134 205,223' \\)";
+        command += " -depth 8 -type TrueColorAlpha cg/_OmCg" + std::to_string(page) + ".psd";
         ASSERT_EQ(testing_support::RunCommand(command), 0);
     }
-    uint32_t PixelOf(int32_t object, int32_t frame) {
+    // The colour of the object's picture at (x, y) of the frame.
+    uint32_t PixelOf(int32_t object, int32_t frame, int32_t x = 0, int32_t y = 0) {
         const CDIBitmap* p = Object(object).GetPicture();
-        return p && p->GetBits(frame) ? p->GetBits(frame)[0] & 0xFFFFFF : 0;
+        if (!p || !p->GetBits(frame) || x >= p->GetWidth() || y >= p->GetHeight())
+            return 0;
+        return p->GetBits(frame)[y * p->GetWidth() + x] & 0xFFFFFF;
     }
 
     std::array<game::tagCG_GALLERY_ROW, game::kCgGalleryRows + 1> savedGallery;
@@ -126,8 +129,12 @@ TEST_F(BonusScreens, TilesAreCutFromTheirPlaceOnThePageSheet) {
         EXPECT_EQ(Object(150 + i).GetHeight(), 90);
         EXPECT_EQ(Object(150 + i).GetX(), 86 + 130 * (i % 5));
         EXPECT_EQ(Object(150 + i).GetY(), 134 + 100 * (i / 5));
-        for (int32_t f = 0; f < 3; ++f)
-            EXPECT_EQ(PixelOf(150 + i, f), 0x100000u * static_cast<uint32_t>(f + 1)) << f;
+        // The first tile is cut from exactly its blue place: both corners are blue.
+        for (int32_t f = 0; f < 3; ++f) {
+            const uint32_t colour = i == 0 ? 0x0000FFu : 0x100000u * static_cast<uint32_t>(f + 1);
+            EXPECT_EQ(PixelOf(150 + i, f), colour) << f;
+            EXPECT_EQ(PixelOf(150 + i, f, 119, 89), colour) << f;
+        }
     }
     // A page whose first row has no name shows no tile.
     game::CgGalleryTable[20][0] = {nullptr, 0};

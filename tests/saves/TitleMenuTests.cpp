@@ -183,16 +183,28 @@ TEST_F(TitleMenu, LoadCancelledReturnsToTheTitleAndALoadEndsIt) {
     WriteRecord(1, *saved);
     folder.Write("Save700.dat", "x");
 
-    // Load, then cancel the list: the same title and buttons, still running.
+    // Load, then cancel the list: the same title and buttons, still running, and drawn again
+    // although the mouse has not moved. Frames are 33 ms apart, so an idle pass draws none.
+    Settings.DisplayDrawWait = 2;
+    int listEndedAtFrame = -1, framesAfterList = 0;
+    clock.onFrame = [&](int) {
+        if (SaveLoadShown)
+            listEndedAtFrame = clock.frames;
+        else if (listEndedAtFrame >= 0)
+            framesAfterList = clock.frames - listEndedAtFrame;
+    };
     std::vector<Frames> frames;
     EXPECT_FALSE(RunMenu({{kButtonX, ButtonY(1)},
                           {kButtonX, ButtonY(1), INPUT_DECIDE},
-                          {-1, -1, INPUT_CANCEL},
-                          {kButtonX, ButtonY(4)}},
+                          {kButtonX, ButtonY(1), INPUT_CANCEL},
+                          {kButtonX, ButtonY(1)}},
                          &frames));
+    clock.onFrame = nullptr;
     MainForm->Terminating = 0;
+    EXPECT_GE(listEndedAtFrame, 0);
+    EXPECT_GE(framesAfterList, 1) << "the title is not drawn again after the list";
     ASSERT_GT(frames.size(), 5u);
-    EXPECT_EQ(frames[5], (Frames{0, 0, 0, 0, 1}));
+    EXPECT_EQ(frames[5], (Frames{0, 1, 0, 0, 0}));
     EXPECT_TRUE(Exists("Save700.dat"));
 
     // Load the first slot: the loaded game goes on, the title is gone.
