@@ -4,6 +4,7 @@
 // from the flags.
 #include "data/GameConfig.h"
 #include "graphics/CDIBSprite.h"
+#include "saves/ScreenObjectUse.h"
 #include "script/CScript.h"
 #include "settings/Settings.h"
 #include "sound/CDSB.h"
@@ -14,28 +15,19 @@
 
 namespace {
 
+using screens::Object;
+
 constexpr int32_t kStripObject = 62, kScratchObject = 63, kCloseObject = 64;
 constexpr int32_t kModeHidden = 2;
 constexpr int32_t kStripWidth = 800, kStripHeight = 40, kGaugeY = 16;
 constexpr std::array<int32_t, game::kAffectionCharacters> kGaugeX = {98, 298, 488, 683};
-
-CDIBSprite* Object(int32_t n) {
-    if (n < 0 || n >= static_cast<int32_t>(ScreenObjects.size()))
-        return nullptr;
-    return ScreenObjects[static_cast<size_t>(n)];
-}
-
-void ClearObject(int32_t n) {
-    if (CDIBSprite* o = Object(n))
-        o->Clear();
-}
 
 // A picture composed into the strip through the scratch object, which is emptied again.
 void ComposeIntoStrip(const char* name, int32_t x, int32_t y, int32_t frame) {
     CDIBSprite* scratch = Object(kScratchObject);
     CDIBSprite* strip = Object(kStripObject);
     if (!scratch || !name || !scratch->LoadPicture(name, 0)) {
-        ClearObject(kScratchObject);
+        screens::ClearObjects(kScratchObject, kScratchObject);
         return;
     }
     scratch->SetPosition(x, y);
@@ -66,8 +58,8 @@ int32_t CScript::CmdKoukandoDisp(bool redraw) {
     if (mode == 0)
         return 1; // whatever the panel shows stays
     if (mode == kModeHidden) {
-        ClearObject(kStripObject);
-        ClearObject(kCloseObject);
+        screens::ClearObjects(kStripObject, kStripObject);
+        screens::ClearObjects(kCloseObject, kCloseObject);
         return 1;
     }
     const int32_t v = Evaluate(operand);
@@ -75,13 +67,8 @@ int32_t CScript::CmdKoukandoDisp(bool redraw) {
         PlayOpenSound();
 
     const int32_t opacity = v != 0 ? 255 : Settings.KoukandoAlpha;
-    if (CDIBSprite* close = Object(kCloseObject);
-        close && close->LoadPicture("cg\\_KoClose.psd", 0)) {
-        close->SetPosition(0, 0);
-        close->SetAnimationStopped(1);
-        close->SetFrame(0);
-        close->SetOpacity(opacity);
-    }
+    if (screens::PlaceStopped(kCloseObject, "cg\\_KoClose.psd", 0, 0, 0))
+        Object(kCloseObject)->SetOpacity(opacity);
     if (CDIBSprite* strip = Object(kStripObject);
         strip && strip->CreateBox(kStripWidth, kStripHeight, 1, 0)) {
         strip->SetHasAlpha(1);

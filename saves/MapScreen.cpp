@@ -8,6 +8,7 @@
 #include "messages/FrameSeams.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "saves/ScreenObjectUse.h"
 #include "saves/SelectScreens.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
@@ -19,32 +20,14 @@
 
 namespace {
 
+using screens::ClearObjects;
+using screens::Object;
+
 // The skip notice, which the screens take away.
 constexpr int32_t kNoticeObject = 297;
 constexpr int32_t kLastChoiceSave = 900;
 constexpr uint32_t kIdlePassMs = 17;
 constexpr int32_t kNone = 0;
-
-CDIBSprite* Object(int32_t n) {
-    if (n < 0 || n >= static_cast<int32_t>(ScreenObjects.size()))
-        return nullptr;
-    return ScreenObjects[static_cast<size_t>(n)];
-}
-
-void ClearObjects(int32_t first, int32_t last) {
-    for (int32_t n = first; n <= last; ++n)
-        if (CDIBSprite* o = Object(n))
-            o->Clear();
-}
-
-void PlaceStopped(int32_t n, const std::string& name) {
-    CDIBSprite* o = Object(n);
-    if (!o || !o->LoadPicture(name.c_str(), 0))
-        return;
-    o->SetPosition(0, 0);
-    o->SetAnimationStopped(1);
-    o->SetFrame(0);
-}
 
 const char* NameOr(const char* name) {
     return name ? name : "";
@@ -116,16 +99,14 @@ int32_t RunSelectLoop(CScript& s, const tagSELECT_SCREEN& screen, const tagENABL
             lastY = s.MouseY;
             hovered = kNone;
             for (int32_t b = 1; b <= buttons; ++b) {
-                const CDIBSprite* o = Object(kSelectBackObject + b);
-                if (o && o->HitTest(s.MouseX, s.MouseY))
+                if (screens::Hits(kSelectBackObject + b, s.MouseX, s.MouseY))
                     hovered = b;
             }
         }
         if (hovered != drawn) {
             drawn = hovered;
             for (int32_t b = 1; b <= buttons; ++b)
-                if (CDIBSprite* o = Object(kSelectBackObject + b))
-                    o->SetFrame(b == hovered ? 1 : 0);
+                screens::ShowFrame(kSelectBackObject + b, b == hovered ? 1 : 0);
             s.Redraw();
         } else {
             platform::GetClock().SleepMs(kIdlePassMs);
@@ -250,17 +231,17 @@ std::string CharacterButtonPicture(int32_t k) {
 
 void ShowMapSelect(int32_t variant) {
     ClearObjects(kSelectBackObject, kSelectLastObject);
-    PlaceStopped(kSelectBackObject, CP932("cg\\_m00背景.bmp"));
+    screens::PlaceStopped(kSelectBackObject, CP932("cg\\_m00背景.bmp"), 0, 0, 0);
     for (int32_t k = 1; k <= kMapButtons; ++k)
-        PlaceStopped(kSelectBackObject + k, MapButtonPicture(variant, k));
+        screens::PlaceStopped(kSelectBackObject + k, MapButtonPicture(variant, k).c_str(), 0, 0, 0);
 }
 
 void ShowCharacterSelect() {
     ClearObjects(kSelectBackObject, kSelectLastObject);
     if (!BackgroundOff)
-        PlaceStopped(kSelectBackObject, CP932("cg\\_c00背景.bmp"));
+        screens::PlaceStopped(kSelectBackObject, CP932("cg\\_c00背景.bmp"), 0, 0, 0);
     for (int32_t k = 1; k <= kCharacterButtons; ++k)
-        PlaceStopped(kSelectBackObject + k, CharacterButtonPicture(k));
+        screens::PlaceStopped(kSelectBackObject + k, CharacterButtonPicture(k).c_str(), 0, 0, 0);
 }
 
 int32_t CScript::CmdMap() {

@@ -4,6 +4,7 @@
 // the global flags alone and the game that resumes afterwards is untouched.
 #include "graphics/CDIBSprite.h"
 #include "messages/MessageWindow.h"
+#include "saves/ScreenObjectUse.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
 #include "settings/Settings.h"
@@ -19,19 +20,14 @@
 
 namespace {
 
-constexpr int32_t kVariableK = 'K' - 'A', kVariableL = 'L' - 'A';
-constexpr uint32_t kWhite = 0xFFFFFF;
-
-CDIBSprite* Object(int32_t n) {
-    if (n < 0 || n >= static_cast<int32_t>(ScreenObjects.size()))
-        return nullptr;
-    return ScreenObjects[static_cast<size_t>(n)];
-}
+using screens::Object;
 
 void ClearObject(int32_t n) {
-    if (CDIBSprite* o = Object(n))
-        o->Clear();
+    screens::ClearObjects(n, n);
 }
+
+constexpr int32_t kVariableK = 'K' - 'A', kVariableL = 'L' - 'A';
+constexpr uint32_t kWhite = 0xFFFFFF;
 
 void EmptyField(char* field, size_t size) {
     std::memset(field, 0, size);
@@ -135,8 +131,7 @@ void CScript::PlayNestedScript(const char* name, int32_t value, bool /*fromLoad*
     char path[kScriptPathSize];
     std::snprintf(path, sizeof path, "scr\\%s.scr", state->ScriptName);
     replay->LoadScript(path, state.get(), 0);
-    for (int32_t n = 130; n <= 229; ++n)
-        ClearObject(n);
+    screens::ClearObjects(130, 229);
     // The replay's text in the small font; the game's own size comes back afterwards.
     replay->CmdMoji(true, 1);
 

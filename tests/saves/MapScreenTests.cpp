@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kS = 'S' - 'A';
 
-// Button b of either screen is a 30 x 30 square at (ButtonX(b), 100) on a transparent
-// full-screen picture: frame 0 red, frame 1 blue.
+// Button b of either screen is a 30 x 30 square at (ButtonX(b), 100) on a transparent picture
+// placed at (0, 0): frame 0 red, frame 1 blue.
 int32_t ButtonX(int32_t b) {
     return 40 * b;
 }
@@ -48,17 +48,31 @@ private:
         dir =
             (fs::temp_directory_path() / ("orvel-buttons-" + std::to_string(::getpid()))).string();
         fs::create_directories(dir);
-        std::string command = "cd '" + dir +
-                              "' && for b in $(seq 1 17); do convert -size 800x600 "
-                              "xc:'rgba(1,2,3,0)' \\( -size 30x30 xc:'#ff0000' -set page "
-                              "+$((40*b))+100 \\) \\( -size 30x30 xc:'#0000ff' -set page "
-                              "+$((40*b))+100 \\) -depth 8 -type TrueColorAlpha b$b.psd || "
-                              "exit 1; done";
+        // One ImageMagick run writes them all; the canvas is only as large as the buttons
+        // need, which keeps every load of a screen quick.
+        std::string command = "cd '" + dir + "' && convert";
+        for (int32_t b = 1; b <= kMapButtons; ++b) {
+            const std::string page = " -set page +" + std::to_string(ButtonX(b)) + "+100 \\)";
+            command += " \\( -size 720x140 xc:'rgba(1,2,3,0)' \\( -size 30x30 xc:'#ff0000'" + page +
+                       " \\( -size 30x30 xc:'#0000ff'" + page +
+                       " -depth 8 -type TrueColorAlpha -compress RLE -write b" + std::to_string(b) +
+                       ".psd +delete \\)";
+        }
+        command += " null:";
         ok = HaveMagick() && testing_support::RunCommand(command) == 0;
     }
     ~ButtonPictures() { fs::remove_all(dir); }
     std::string dir;
 };
+
+// The picture of button b in the game folder under an engine name (CP932, '\\' separators).
+void InstallButton(const testing_support::TempGameFolder& folder, const std::string& engineName,
+                   int32_t b) {
+    std::string native = platform::Cp932ToUtf8(engineName);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    fs::copy_file(ButtonPictures::Get().Path(b), folder.Path() + "/" + native,
+                  fs::copy_options::overwrite_existing);
+}
 
 // One pass of a screen's loop: where the mouse is and what the player pressed.
 struct Step {
@@ -76,11 +90,11 @@ protected:
         Bmp(Sj("_c00背景"), 800, 600, 0xFF302010);
         if (ButtonPictures::Get().ok) {
             for (int32_t b = 1; b <= kMapButtons; ++b) {
-                Install(MapButtonPicture(0, b), b);
-                Install(MapButtonPicture(1, b), b);
+                InstallButton(folder, MapButtonPicture(0, b), b);
+                InstallButton(folder, MapButtonPicture(1, b), b);
             }
             for (int32_t b = 1; b <= kCharacterButtons; ++b)
-                Install(CharacterButtonPicture(b), b);
+                InstallButton(folder, CharacterButtonPicture(b), b);
         }
         folder.Write("scr/main.scr", "N\r\nline one\r\n");
         CopyName(state->ScriptName, "main");
@@ -88,15 +102,6 @@ protected:
         state->CurrentWindow.H = 150;
         script.StoryMode = 1;
     }
-
-    // The picture of button b under the engine name.
-    void Install(const std::string& engineName, int32_t b) {
-        std::string native = engineName;
-        std::replace(native.begin(), native.end(), '\\', '/');
-        fs::copy_file(ButtonPictures::Get().Path(b), folder.Path() + "/" + Utf8Of(native),
-                      fs::copy_options::overwrite_existing);
-    }
-    static std::string Utf8Of(const std::string& cp932) { return platform::Cp932ToUtf8(cp932); }
 
     // Runs the word with the steps, one per pass; the program is closed for the player when
     // the screen is still there long after the last step (timedOut).
@@ -352,20 +357,14 @@ protected:
     AffectionPanel() {
         if (ButtonPictures::Get().ok) {
             for (const char* name : {"cg\\_KoClose.psd", "cg\\_KoPara.psd", "cg\\_KoPara2.psd"})
-                Install(name);
+                InstallButton(folder, name, 1);
             for (const char* name : game::AffectionPortraits)
-                Install(name);
+                InstallButton(folder, name, 1);
         }
         const std::vector<int16_t> samples(4410 * 2, 1000);
         folder.Write("wav/se1000.wav", sound_fixtures::PcmWave(samples, 2, 44100, true));
         Settings.KoukandoAlpha = 77;
         Settings.VolumeSe = 90;
-    }
-    void Install(const std::string& engineName) {
-        std::string native = engineName;
-        std::replace(native.begin(), native.end(), '\\', '/');
-        fs::copy_file(ButtonPictures::Get().Path(1), folder.Path() + "/" + native,
-                      fs::copy_options::overwrite_existing);
     }
     sound_fixtures::FakeSound sound;
 };
