@@ -11,6 +11,7 @@
 #include "script/CScript.h"
 #include "script/Globals.h"
 #include "settings/Settings.h"
+#include "shell/MenuItems.h"
 #include "shell/TMainForm.h"
 
 #include <algorithm>
@@ -141,6 +142,11 @@ bool CScript::RunBacklog() {
     tagSAVE_DATA& s = StageState();
     if (PageCount(s) == 0)
         return false;
+    // No jump to a choice from inside the backlog; the items come back as they were.
+    const bool prevEnabled = IsMenuEnabled(MenuId::MnPrev);
+    const bool nextEnabled = IsMenuEnabled(MenuId::MnNext);
+    SetMenuEnabled(MenuId::MnPrev, false);
+    SetMenuEnabled(MenuId::MnNext, false);
     if (Settings.SkipCancel)
         SetAutoMode(false);
     if (Settings.Skip2Cancel)
@@ -366,6 +372,8 @@ bool CScript::RunBacklog() {
     if (CDIBSprite* overlay = Object(kOverlay))
         overlay->Clear();
     SetLogShown(false);
+    SetMenuEnabled(MenuId::MnPrev, prevEnabled);
+    SetMenuEnabled(MenuId::MnNext, nextEnabled);
     for (int32_t n = kFirstScreenObject; n <= kLastScreenObject; ++n)
         if (CDIBSprite* o = Object(n))
             o->Clear();

@@ -526,7 +526,7 @@ public:
     // Rebuilds the scene of a layer slot on its screen object from the values.
     void RestoreLayerSlot(int32_t slot, const tagLAYER_VALUES& values, RestoreVariant variant);
 
-    // --- stand-ins for what other areas of the engine will provide (script/Placeholders.cpp) ---
+    // --- what the interpreter asks of the shell, the menus and the developer tools ---
     void RefreshFlagViewer();
     void ShowDeveloperCaption(const char* caption);
     void UpdateSaveMenu(bool on);

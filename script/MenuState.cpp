@@ -64,3 +64,7 @@ void CScript::ShowAutoSelectChoicesOff() {
     SetMenuChecked(MenuId::MnDebugSelect, false);
     SetMenuChecked(MenuId::CmDebugSelect, false);
 }
+
+void CScript::EnableTitleMenu(bool on) {
+    SetMenuEnabled(MenuId::MnTitle, on);
+}

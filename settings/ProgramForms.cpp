@@ -1,6 +1,7 @@
 #include "settings/ProgramForms.h"
 
 #include "saves/SaveLoadScreen.h"
+#include "settings/DeveloperForms.h"
 #include "settings/TComForm.h"
 #include "settings/TDrvForm.h"
 #include "settings/THelpForm.h"
@@ -77,6 +78,8 @@ private:
     THelpForm help_;
     // Installs itself where the settings command and the icon bar open it.
     TOptionForm option_;
+    // The debug view, the flag viewer and the jump dialog of developer mode.
+    std::unique_ptr<DeveloperFormSet> developer_ = CreateDeveloperForms();
     SaveCommentDialogFn keptComment_ = nullptr;
 };
 

@@ -10,9 +10,8 @@ inline constexpr char kFirstScript[] = "scr\\_Open.scr";
 // program's name, with the error icon.
 void ShowStartupError(const std::string& cp932Text);
 
-// ---- What the sound step and the drive dialog will provide (shell/StartupStandIns.cpp). None
-// of their objects exist yet: each stand-in says so in its own way, and the start-up around them
-// already reports their failures with their own texts.
+// ---- The sound objects of the start-up (shell/StartupSound.cpp). A missing device or codec
+// is reported by the start-up with its own text and the game goes on without it.
 
 // The sound devices for the settings dialog's list.
 void ListSoundDevices();

@@ -176,7 +176,7 @@ public:
     // The popup at the pointer (client coordinates), after PopupMenu1Popup.
     void ShowPopupMenu(platform::Point client);
 
-    // ---- What the menus and the sound device will provide (shell/InputStandIns.cpp) ----
+    // ---- The settings dialog, shown modeless (shell/OptionCommands.cpp) ----
     void MnOptionClick();
 
     // ---- Developer commands (shell/DeveloperCommands.cpp) ----

@@ -1,6 +1,7 @@
 // The backlog screen on the fake window system and the virtual clock: which page the wheel,
 // keys and buttons reach across a wrapped ring, the held button, the voice replay, the return
 // into a page and the ways the screen ends.
+#include "shell/MenuItems.h"
 #include "tests/messages/ClickWaitFixture.h"
 
 #include <cstring>
@@ -160,6 +161,25 @@ TEST_F(Backlog, InputsReachThePagesOfAWrappedRing) {
         EXPECT_EQ(+state->LogWriteIndex, (kSerials - c.page) & 255);
         EXPECT_EQ(LogShown, 0);
     }
+}
+
+TEST_F(Backlog, TheChoiceJumpsOfTheMenuAreOffWhileTheScreenIsOpen) {
+    for (const MenuId id : {MenuId::MnPrev, MenuId::MnNext}) {
+        platform::MenuItem item;
+        item.id = static_cast<int32_t>(id);
+        item.enabled = id == MenuId::MnPrev;
+        MainForm->MainMenu.Add(0, std::move(item));
+    }
+    bool prevDuring = true, nextDuring = true;
+    ASSERT_TRUE(Browse({[&] {
+        prevDuring = IsMenuEnabled(MenuId::MnPrev);
+        nextDuring = IsMenuEnabled(MenuId::MnNext);
+    }}));
+    EXPECT_FALSE(prevDuring);
+    EXPECT_FALSE(nextDuring);
+    EXPECT_TRUE(IsMenuEnabled(MenuId::MnPrev));
+    EXPECT_FALSE(IsMenuEnabled(MenuId::MnNext));
+    MainForm->MainMenu = platform::Menu();
 }
 
 TEST_F(Backlog, TheWheelDownOnTheNewestPageLeaves) {

@@ -154,7 +154,7 @@ TEST_F(Menus, TheTitleQuestionAndTheKeyTThatFollowsItsItem) {
 
     // While the title menu runs the item is disabled: T does nothing, the popup still asks.
     form->TitleRequested = 0;
-    SetMenuEnabled(MenuId::MnTitle, false);
+    script->EnableTitleMenu(false);
     Key(platform::CharKey('T'));
     EXPECT_EQ(dialogs.boxes.size(), 2u);
     system.popupAnswers = {Id(MenuId::CmTitle)};
@@ -296,6 +296,27 @@ TEST_F(Menus, InDeveloperModeThePopupEndsWithTheTwelveDeveloperItems) {
     // Out of developer mode again (as a later opening would see it): gone.
     DeveloperMode = 0;
     EXPECT_EQ(Popup().size(), 8u);
+}
+
+// The developer items reach the developer commands from the bar, from the popup twin and
+// from their keys; a toggle ticks both twins.
+TEST_F(Menus, TheDeveloperItemsActFromTheBarThePopupAndTheirKeys) {
+    MakeForm({"OpenDebugMode"});
+    EXPECT_TRUE(form->MainMenu.Choose(Id(MenuId::MnDebugRoot)));
+    EXPECT_EQ(IgnoreBranches, 1);
+    EXPECT_TRUE(IsMenuChecked(MenuId::MnDebugRoot));
+    EXPECT_TRUE(IsMenuChecked(MenuId::CmDebugRoot));
+    system.popupAnswers = {Id(MenuId::CmDebugRoot)};
+    form->ShowPopupMenu({1, 1});
+    EXPECT_EQ(IgnoreBranches, 0);
+    EXPECT_FALSE(IsMenuChecked(MenuId::MnDebugRoot));
+
+    system.popupAnswers = {Id(MenuId::CmOmake)};
+    form->ShowPopupMenu({1, 1});
+    EXPECT_EQ(ExtrasAllOn, 1);
+    EXPECT_TRUE(form->MainMenu.Choose(Id(MenuId::MnOmake)));
+    EXPECT_EQ(ExtrasAllOn, 0);
+    DeveloperMode = 0;
 }
 
 TEST_F(Menus, PopupChoicesSetTheirRequests) {
