@@ -52,7 +52,7 @@ void AddSubmenu(Menu& menu, MenuId id, const char* caption) {
     menu.AddSubmenu(0, Id(id), platform::Utf8ToCp932Lossy(caption));
 }
 
-constexpr std::optional<Entry> kSeparator = std::nullopt;
+const std::optional<Entry> kSeparator = std::nullopt;
 
 // Each key of the shortcut table acts through its item and can be chosen when the item can.
 struct ShortcutItem {
