@@ -137,12 +137,12 @@ Bytes Solid(int32_t w, uint32_t rgb) {
                  std::vector<bool>(static_cast<size_t>(w * w), false));
 }
 
-struct AniSpec {
+struct AniLayout {
     std::vector<Bytes> icons;
     uint32_t frames = 0, steps = 0, jiffies = 6, flags = 1;
     std::optional<std::vector<uint32_t>> rate, seq;
 };
-Bytes Ani(const AniSpec& a) {
+Bytes Ani(const AniLayout& a) {
     Bytes header;
     Put32(header, 36);
     Put32(header, a.frames);
@@ -373,7 +373,7 @@ TEST_F(CursorFiles, AnimatedCursorsStepThroughTheirFramesAsTheHeaderRatesAndSequ
     const Bytes red = Solid(4, 0xFF0000), blue = Solid(8, 0x0000FF);
     struct Case {
         const char* name;
-        AniSpec spec;
+        AniLayout layout;
         std::vector<std::pair<uint32_t, uint32_t>> steps; // frame, jiffies
     };
     const Case cases[] = {
@@ -390,13 +390,13 @@ TEST_F(CursorFiles, AnimatedCursorsStepThroughTheirFramesAsTheHeaderRatesAndSequ
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CursorImage image;
-        ASSERT_TRUE(platform::ParseCursorFile(Ani(c.spec), image));
+        ASSERT_TRUE(platform::ParseCursorFile(Ani(c.layout), image));
         ASSERT_TRUE(image.Animated());
         std::vector<std::pair<uint32_t, uint32_t>> steps;
         for (const platform::CursorStep& s : image.steps)
             steps.emplace_back(s.frame, s.jiffies);
         EXPECT_EQ(steps, c.steps);
-        ASSERT_EQ(image.frames.size(), c.spec.frames);
+        ASSERT_EQ(image.frames.size(), c.layout.frames);
         EXPECT_EQ(image.frames[0].pixels[0], 0xFFFF0000);
         EXPECT_EQ(image.frames[0].hotY, 2);
     }
@@ -409,37 +409,37 @@ TEST_F(CursorFiles, AnimatedCursorsStepThroughTheirFramesAsTheHeaderRatesAndSequ
 
 TEST_F(CursorFiles, DamagedAnimatedCursorsFail) {
     const Bytes red = Solid(4, 0xFF0000);
-    const AniSpec good{{red, red}, 2, 3, 5, 3, {{1, 1, 1}}, {{0, 1, 0}}};
+    const AniLayout good{{red, red}, 2, 3, 5, 3, {{1, 1, 1}}, {{0, 1, 0}}};
     CursorImage image;
     ASSERT_TRUE(platform::ParseAnimatedCursor(Ani(good), image));
     struct Case {
         const char* name;
-        AniSpec spec;
+        AniLayout layout;
     };
     auto with = [&](auto change) {
-        AniSpec s = good;
+        AniLayout s = good;
         change(s);
         return s;
     };
     const Case cases[] = {
-        {"no frames", with([](AniSpec& s) { s.frames = 0; })},
-        {"more frames than icons", with([](AniSpec& s) { s.frames = 3; })},
-        {"frames of bare bitmaps", with([](AniSpec& s) { s.flags = 2; })},
-        {"a sequence index past the frames", with([](AniSpec& s) {
+        {"no frames", with([](AniLayout& s) { s.frames = 0; })},
+        {"more frames than icons", with([](AniLayout& s) { s.frames = 3; })},
+        {"frames of bare bitmaps", with([](AniLayout& s) { s.flags = 2; })},
+        {"a sequence index past the frames", with([](AniLayout& s) {
              s.seq = std::vector<uint32_t>{0, 2, 0};
          })},
-        {"a sequence shorter than the steps", with([](AniSpec& s) {
+        {"a sequence shorter than the steps", with([](AniLayout& s) {
              s.seq = std::vector<uint32_t>{0, 1};
          })},
-        {"the sequence flag without a sequence", with([](AniSpec& s) { s.seq.reset(); })},
+        {"the sequence flag without a sequence", with([](AniLayout& s) { s.seq.reset(); })},
         {"rates shorter than the steps",
-         with([](AniSpec& s) { s.rate = std::vector<uint32_t>{1}; })},
-        {"more steps than frames without a sequence", with([](AniSpec& s) {
+         with([](AniLayout& s) { s.rate = std::vector<uint32_t>{1}; })},
+        {"more steps than frames without a sequence", with([](AniLayout& s) {
              s.flags = 1;
              s.seq.reset();
          })},
-        {"a frame that is no cursor", with([](AniSpec& s) { s.icons[1] = Bytes(40, 0); })},
-        {"too many steps", with([](AniSpec& s) {
+        {"a frame that is no cursor", with([](AniLayout& s) { s.icons[1] = Bytes(40, 0); })},
+        {"too many steps", with([](AniLayout& s) {
              s.steps = 5000;
              s.seq = std::vector<uint32_t>(5000, 0);
              s.rate.reset();
@@ -447,7 +447,7 @@ TEST_F(CursorFiles, DamagedAnimatedCursorsFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(platform::ParseAnimatedCursor(Ani(c.spec), image));
+        EXPECT_FALSE(platform::ParseAnimatedCursor(Ani(c.layout), image));
     }
     Bytes bad = Ani(good);
     Set32(bad, 4, 3); // a RIFF size too small to hold its own form type
