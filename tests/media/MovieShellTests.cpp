@@ -5,6 +5,11 @@
 #include "tests/media/MediaFixtures.h"
 #include "tests/shell/ShellFixture.h"
 
+// fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using shell_test::Script;

@@ -17,6 +17,11 @@
 #include <cstring>
 #include <optional>
 
+// fontconfig keeps its configuration for the life of the process (the font command's test).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 using testing_support::Sj;
@@ -28,12 +33,7 @@ protected:
         ClearScreenObjects();
         folder.Write("cg/.keep", std::string());
     }
-    ~OptionEffectsTest() override {
-        DeleteScreenObjects();
-        SaveData.Reset();
-        ResetSettings();
-        ResetGlobals();
-    }
+    ~OptionEffectsTest() override { DeleteScreenObjects(); }
     // A short sound "wav\<name>.wav" loaded into the channel with its loop flag.
     CDSB& Loaded(int n, const std::string& name, uint8_t loop) {
         folder.Write("wav/" + name + ".wav",

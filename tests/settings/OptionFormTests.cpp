@@ -57,9 +57,6 @@ protected:
         DisplayModeTable.clear();
         MainForm->MnWindowChecked = false;
         DeleteScreenObjects();
-        SaveData.Reset();
-        ResetSettings();
-        ResetGlobals();
     }
 
     template <class T> T* W(const char* name) {

@@ -9,8 +9,13 @@ namespace option_test {
 
 // A base that resets the globals, the settings and the game state before the fixture's members
 // are made (they install the sound device and the game folder), and nothing after.
+// A base of the fixtures: fresh globals before the members are made, and again after they are
+// gone, so that the sound device a member owns is still in the engine's objects when the member
+// frees it.
 struct FreshGlobals {
-    FreshGlobals() {
+    FreshGlobals() { Reset(); }
+    ~FreshGlobals() { Reset(); }
+    static void Reset() {
         ResetGlobals();
         ResetSettings();
         SaveData.Reset();
