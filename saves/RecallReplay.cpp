@@ -93,18 +93,6 @@ void ShowReplayWindow(CScript& replay, tagSAVE_DATA& s, const tagSAVE_DATA& live
             o->SetPosition(x, y);
 }
 
-// Nothing but blanks and line ends is left of the script.
-bool AtScriptEnd(const CScript& s) {
-    for (int32_t p = s.Position; p < s.Size; ++p) {
-        const uint8_t b = s.At(p);
-        if (b == 0)
-            return true;
-        if (b != ' ' && b != '\t' && b != '\r' && b != '\n')
-            return false;
-    }
-    return true;
-}
-
 bool ReplayGoesOn() {
     return !MainForm || (!MainForm->TitleRequested && !MainForm->Terminating);
 }
@@ -148,7 +136,7 @@ void CScript::PlayNestedScript(const char* name, int32_t value, bool /*fromLoad*
     for (;;) {
         // A script that ends without kaisou_end would otherwise idle there with the game
         // waiting behind it; its end is the end of the replay.
-        if (AtScriptEnd(*replay) || !replay->Step() || !ReplayGoesOn())
+        if (replay->AtScriptEnd() || !replay->Step() || !ReplayGoesOn())
             break;
     }
     NestedRun = 0;

@@ -551,6 +551,18 @@ public:
                                                                    : 0;
     }
 
+    // Nothing but blanks and line ends is left of the text: the next statement is its end.
+    bool AtScriptEnd() const {
+        for (int32_t p = Position; p < Size; ++p) {
+            const uint8_t b = At(p);
+            if (b == 0)
+                return true;
+            if (b != ' ' && b != '\t' && b != '\r' && b != '\n')
+                return false;
+        }
+        return true;
+    }
+
     // --- members (the names every handler uses) ---
     uint8_t FastForward = 0;
     int32_t TextCursorX = 0, TextCursorY = 0;

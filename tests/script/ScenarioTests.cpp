@@ -11,18 +11,6 @@ using testing_support::TempGameFolder;
 
 namespace {
 
-// True when nothing but blanks and line ends is left: the next statement is the script's end.
-bool AtEnd(const CScript& s) {
-    for (int32_t p = s.Position; p < s.Size; ++p) {
-        const uint8_t b = s.At(p);
-        if (b == 0)
-            return true;
-        if (b != ' ' && b != '\t' && b != '\r' && b != '\n')
-            return false;
-    }
-    return true;
-}
-
 std::string Lines(std::initializer_list<std::string> lines) {
     std::string out = "N";
     for (const auto& l : lines)
@@ -97,7 +85,7 @@ TEST_F(Scenario, ScriptsRunToTheEndOfTheLast) {
     std::vector<std::string> visited = {"A"};
     int steps = 0;
     while (EndOfScriptLatch && steps++ < 500) {
-        IgnoreBranches = AtEnd(script) && std::strcmp(state->ScriptName, "c") != 0;
+        IgnoreBranches = script.AtScriptEnd() && std::strcmp(state->ScriptName, "c") != 0;
         ASSERT_TRUE(script.Step()) << state->ScriptName << " line " << script.LineNumber;
         if (visited.back() != state->ScriptName)
             visited.push_back(state->ScriptName);
