@@ -10,7 +10,7 @@ packages=(
     libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
     libfluidsynth-dev fluid-soundfont-gm
     libpixman-1-dev
-    imagemagick sox vorbis-tools ffmpeg xvfb xauth x11-apps xdotool
+    imagemagick sox vorbis-tools ffmpeg xvfb xauth x11-apps x11-utils xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
