@@ -26,13 +26,13 @@ int32_t CList::Find(const char* name, bool exact) {
 bool CList::Set(const char* name, const char* text) {
     if (!name || !text)
         return false;
-    // A redefinition only replaces a text, so a full table still takes it.
+    // A full table takes nothing more, not even a new text for a name it holds.
+    if (count_ >= kMaxItems)
+        return false;
     if (int32_t i = Find(name, true); i >= 0) {
         items_[static_cast<size_t>(i)].Text = text;
         return true;
     }
-    if (count_ >= kMaxItems)
-        return false;
     items_[static_cast<size_t>(count_)] = {name, text};
     ++count_;
     return true;

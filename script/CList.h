@@ -21,8 +21,8 @@ public:
     CList(const CList&) = delete;
     CList& operator=(const CList&) = delete;
 
-    // Replaces the text of an existing name (byte-exact), also when the table is full;
-    // otherwise appends. False when the table is full.
+    // Replaces the text of an existing name (byte-exact), otherwise appends. False when the
+    // table is full, also for a name it holds.
     bool Set(const char* name, const char* text);
     // The text of the first entry whose name matches, byte-exact or ignoring ASCII case (as
     // file names compare: bytes of two-byte characters exactly); null when none does.

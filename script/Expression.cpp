@@ -352,13 +352,8 @@ bool CScript::CmdDefCg() {
     Position += static_cast<int32_t>(std::strlen(name));
     NextToken(flag, kArgSize);
     Position += static_cast<int32_t>(std::strlen(flag));
-    // The picture commands set the flag this names whenever the picture is shown: a number
-    // outside the flags is refused here, once, rather than written somewhere at every show.
-    const char* digits = flag[0] == 'F' ? flag + 1 : flag;
-    if (!IsDigit(static_cast<uint8_t>(digits[0])) || LeadingNumber(digits) >= FlagCount) {
-        ReportBadParameter(flag);
-        return true;
-    }
+    // Any text is stored; the picture commands read a flag number out of it when they show
+    // the picture, and a text that names none of the flags marks nothing there.
     if (!CgFlagTable.Set(name, flag))
         ReportError(CP932("これ以上登録できない"), "");
     return true;

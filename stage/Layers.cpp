@@ -272,11 +272,15 @@ int32_t CScript::MarkCgSeen(const char* name) {
     const char* text = CgFlagTable.Get(name, false);
     if (!text)
         return 0;
+    // def_cg stores whatever text the script gives; the flag is the signed decimal number
+    // after one optional F (0 without digits). A number outside the flags marks nothing,
+    // quietly, rather than writing outside them at every show.
     const char* digits = text[0] == 'F' ? text + 1 : text;
-    // def_cg refuses numbers outside the flags; a table filled some other way is held to the
-    // same bound rather than trusted.
+    const bool negative = digits[0] == '-';
+    if (negative || digits[0] == '+')
+        ++digits;
     const int32_t n = script_text::LeadingNumber(digits);
-    if (n < 0 || n >= FlagCount)
+    if ((negative && n != 0) || n >= FlagCount)
         return 0;
     // Always the live game, also while a recollection runs on a copy of it.
     SaveData.Flags[n] = 1;

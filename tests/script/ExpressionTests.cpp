@@ -335,16 +335,17 @@ TEST_F(Macro, DefineAndDefCgFillTheTables) {
     EXPECT_EQ(Flag(100), 7);
     EXPECT_EQ(Flag(101), 2); // the redefinition replaced the text
     EXPECT_EQ(MacroTable.GetCount(), 1);
-    // Picture-flag designations outside the flags are refused.
-    const std::vector<std::string> expected = {
-        Report("パラメータが不正", "F2048"), Report("パラメータが不正", "-1"),
-        Report("パラメータが不正", "F"), Report("パラメータが不正", "F99999999999")};
-    EXPECT_EQ(r.reports, expected);
-    EXPECT_EQ(CgFlagTable.GetCount(), 2);
+    // Every picture-flag text is stored as it is written, also those that name no flag.
+    EXPECT_TRUE(r.reports.empty());
+    EXPECT_EQ(CgFlagTable.GetCount(), 6);
     ASSERT_NE(CgFlagTable.Get("EV01", false), nullptr);
     EXPECT_STREQ(CgFlagTable.Get("EV01", false), "F10");
     EXPECT_EQ(CgFlagTable.Get("EV01", true), nullptr);
     EXPECT_STREQ(CgFlagTable.Get("ev02", false), "11");
+    EXPECT_STREQ(CgFlagTable.Get("ev03", true), "F2048");
+    EXPECT_STREQ(CgFlagTable.Get("ev04", true), "-1");
+    EXPECT_STREQ(CgFlagTable.Get("ev05", true), "F");
+    EXPECT_STREQ(CgFlagTable.Get("ev06", true), "F99999999999");
 }
 
 TEST(CListTable, SetGetReplaceAndFull) {
@@ -365,9 +366,9 @@ TEST(CListTable, SetGetReplaceAndFull) {
         ASSERT_TRUE(list.Set(("n" + std::to_string(i)).c_str(), "x"));
     EXPECT_EQ(list.GetCount(), CList::kMaxItems);
     EXPECT_FALSE(list.Set("one more", "x"));
-    // A full table still takes a new text for a name it has.
-    EXPECT_TRUE(list.Set("n999", "y"));
-    EXPECT_STREQ(list.Get("n999", true), "y");
+    // A full table refuses even a new text for a name it has.
+    EXPECT_FALSE(list.Set("n999", "y"));
+    EXPECT_STREQ(list.Get("n999", true), "x");
     list.Clear();
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.Get("Name", true), nullptr);
@@ -378,8 +379,10 @@ TEST_F(Macro, FullTableIsReported) {
         ASSERT_TRUE(MacroTable.Set(("m" + std::to_string(i)).c_str(), "F1"));
     const auto r = Run("define m5 F2\r\ndefine new F3\r\ndef_cg p F4");
     EXPECT_TRUE(r.finished);
-    EXPECT_EQ(r.reports, std::vector<std::string>{Report("これ以上登録できない")});
-    EXPECT_STREQ(MacroTable.Get("m5", true), "F2");
+    // The redefinition is refused as well as the new name.
+    EXPECT_EQ(r.reports, (std::vector<std::string>{Report("これ以上登録できない"),
+                                                   Report("これ以上登録できない")}));
+    EXPECT_STREQ(MacroTable.Get("m5", true), "F1");
     EXPECT_EQ(CgFlagTable.GetCount(), 1);
 }
 

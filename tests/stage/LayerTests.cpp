@@ -233,8 +233,14 @@ TEST_F(Layers, PictureFlagsAreSetAndTheSystemSaveWritten) {
         {"def_cg PIC 12\r\nev1_ pic", false, 12},
         {"def_cg pic F12\r\nsp 2 pic FADE_SET", true, 12},
         {"def_cg other F12\r\nsp 2 pic FADE_SET", false, -1},
-        // def_cg refuses a flag outside F0-F2047 and reports it.
+        // def_cg stores any text; its number, after one optional F, names the flag, and a
+        // number outside F0-F2047 marks nothing, without a report.
+        {"def_cg pic +7\r\nsp 2 pic FADE_SET", false, 7},
+        {"def_cg pic F\r\nsp 2 pic FADE_SET", false, 0},
+        {"def_cg pic F2047x\r\nsp 2 pic FADE_SET", false, 2047},
         {"def_cg pic F2048\r\nsp 2 pic FADE_SET", false, -1},
+        {"def_cg pic -3\r\nsp 2 pic FADE_SET", false, -1},
+        {"def_cg pic F99999999999\r\nsp 2 pic FADE_SET", false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -242,8 +248,10 @@ TEST_F(Layers, PictureFlagsAreSetAndTheSystemSaveWritten) {
         SaveData.Reset();
         std::filesystem::remove(folder.Path() + "/Save000.dat");
         script.FastForward = c.fastForward;
+        env.dialogs.scriptErrors.clear();
         ASSERT_TRUE(Run(c.script));
         script.FastForward = 0;
+        EXPECT_TRUE(Reports().empty());
         if (c.flag < 0) {
             EXPECT_FALSE(folder.Exists("Save000.dat"));
             for (int i = 0; i < FlagCount; ++i)
@@ -254,16 +262,11 @@ TEST_F(Layers, PictureFlagsAreSetAndTheSystemSaveWritten) {
         EXPECT_EQ(+state->Flags[c.flag], 0); // the live game, not the state being run
         const std::string saved = folder.Read("Save000.dat");
         ASSERT_EQ(saved.size(), sizeof(tagSAVE_DATA));
-        EXPECT_EQ(saved[offsetof(tagSAVE_DATA, Flags) + 12], 1);
+        EXPECT_EQ(saved[offsetof(tagSAVE_DATA, Flags) + static_cast<size_t>(c.flag)], 1);
         uint32_t checksum;
         std::memcpy(&checksum, saved.data(), 4);
         EXPECT_EQ(checksum, ComputeChecksum(SaveData));
     }
-    // A table filled some other way is held to the flags as well.
-    CgFlagTable.Set("pic", "F5000");
-    EXPECT_EQ(script.MarkCgSeen("pic"), 0);
-    CgFlagTable.Set("pic", "99999999999");
-    EXPECT_EQ(script.MarkCgSeen("pic"), 0);
 }
 
 TEST_F(Layers, MissingPicturesBecomePlaceholdersInDeveloperMode) {
