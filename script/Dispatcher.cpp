@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -25,22 +24,18 @@ bool RunCommand(CScript& s, const tagCOMMAND& command) {
     return command.Handler(s);
 }
 
-// The name that follows `current` in a list of script file names (compared without case),
-// stepping once over "_Open.scr". Empty when `current` is the last or not listed; found tells
-// which.
-template <typename NameAt>
-std::string NextScriptIn(int32_t count, NameAt nameAt, const char* current, bool& found) {
-    found = false;
+// The name of the archive entry that follows `current` (compared without case), stepping once
+// over "_Open.scr"; empty when `current` is the last entry or not in the directory.
+std::string NextScriptIn(const CArcFile* archive, const char* current) {
+    const int32_t count = archive->GetCount();
     for (int32_t k = 0; k < count; ++k) {
-        const char* name = nameAt(k);
+        const char* name = archive->GetName(k);
         if (!name || !platform::FileNameEquals(name, current))
             continue;
-        found = true;
-        if (k + 1 < count && nameAt(k + 1) && platform::FileNameEquals(nameAt(k + 1), "_Open.scr"))
-            ++k;
-        if (k + 1 < count && nameAt(k + 1))
-            return nameAt(k + 1);
-        return {};
+        const char* after = archive->GetName(k + 1);
+        if (after && platform::FileNameEquals(after, "_Open.scr"))
+            after = archive->GetName(++k + 1);
+        return after ? after : "";
     }
     return {};
 }
@@ -124,26 +119,14 @@ bool CScript::EndOfScript() {
 }
 
 // Reading through the game with branches ignored goes on with the script that follows the
-// current one: in the script archive's directory, or, for a script that is not in the
-// archive, among the loose "scr\*.scr" files in name order.
+// current one in the script archive's directory (the main archive's, not the patch's).
 bool CScript::ChainToNextScript() {
-    if (!State || !State->ScriptName[0])
+    CArcFile* archive = EngineObjects.ScriptArchive;
+    if (!State || !State->ScriptName[0] || !archive || !archive->IsOpen())
         return false;
     char current[sizeof State->ScriptName + 8];
     std::snprintf(current, sizeof current, "%.63s.scr", State->ScriptName);
-
-    bool found = false;
-    std::string next;
-    if (CArcFile* archive = EngineObjects.ScriptArchive; archive && archive->IsOpen()) {
-        next = NextScriptIn(
-            archive->GetCount(), [&](int32_t k) { return archive->GetName(k); }, current, found);
-    }
-    if (!found) {
-        const std::vector<std::string> loose = platform::ListGameFolder("scr", "*.scr");
-        next = NextScriptIn(
-            static_cast<int32_t>(loose.size()),
-            [&](int32_t k) { return loose[static_cast<size_t>(k)].c_str(); }, current, found);
-    }
+    std::string next = NextScriptIn(archive, current);
     if (next.empty())
         return false;
 

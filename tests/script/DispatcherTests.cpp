@@ -192,23 +192,25 @@ TEST_F(Chaining, FollowsTheArchiveDirectorySkippingTheOpening) {
     EXPECT_EQ(Var('Z'), 0);
 }
 
-TEST_F(Chaining, UsesTheLooseScriptsOutsideTheArchive) {
+// Only the main archive's directory is searched: neither the loose "scr" folder nor the patch
+// archive gives the next script.
+TEST_F(Chaining, SearchesTheMainArchiveOnly) {
     IgnoreBranches = 1;
     folder.Write("scr/A.scr", "NA=1");
     folder.Write("scr/b.scr", "NB=1");
-    folder.Write("scr/_Open.scr", "NZ=1");
-    folder.Write("scr/c.scr", "NC=1");
-    folder.Write("scr/notes.txt", "x");
-    // Byte order: "A.scr", "_Open.scr", "b.scr", "c.scr".
-    EXPECT_EQ(StepAtEnd("A"), "b");
+    EXPECT_EQ(StepAtEnd("A"), "A"); // no archive: nothing happens
+    EXPECT_TRUE(env.dialogs.scriptErrors.empty());
+    EXPECT_EQ(EndOfScriptLatch, 1);
+
+    OpenArchive({{"c.scr", "NC=2"}, {"A.scr", "NA=2"}});
+    folder.Write("arc2.scr", BuildArchive({{"A.scr", "NA=3"}, {"b.scr", "NB=3"}}, true));
+    ASSERT_TRUE(archive.AttachPatch("arc2.scr", true));
+    EXPECT_EQ(StepAtEnd("A"), "A"); // the last entry of the main archive
+    EXPECT_EQ(StepAtEnd("b"), "b"); // only in the patch archive and the folder
+    EXPECT_TRUE(env.dialogs.scriptErrors.empty());
+    EXPECT_EQ(StepAtEnd("c"), "A");
     ASSERT_TRUE(script.Step());
-    EXPECT_EQ(Var('B'), 1);
-    EXPECT_EQ(StepAtEnd("b"), "c");
-    // A script that is in the archive follows the archive's order, not the loose one.
-    OpenArchive({{"b.scr", "NB=2"}, {"A.scr", "NA=2"}});
-    EXPECT_EQ(StepAtEnd("b"), "A");
-    ASSERT_TRUE(script.Step());
-    EXPECT_EQ(Var('A'), 1); // the loose file wins over the entry of the same name
+    EXPECT_EQ(Var('A'), 1); // the loose file wins over the entries of the same name
 }
 
 TEST_F(Chaining, AScriptThatDoesNotLoadIsPassedOver) {
