@@ -18,6 +18,12 @@ void PresentDisplayFrame() {
     EngineObjects.Display->Present(true, true, false);
 }
 
+bool FramesStepObjects() {
+    if (!MainWindowActive() && !Settings.SystemNoActive)
+        return false;
+    return !EngineObjects.Display || !EngineObjects.Display->IsSuspended();
+}
+
 void SetDisplayScroll(int32_t value) {
     if (EngineObjects.Display)
         EngineObjects.Display->SetScroll(value);

@@ -16,6 +16,10 @@ class GlyphSource;
 // by Settings.DisplayDrawWait, objects drawn in number order, shown in the window). Without a
 // display it only sleeps one frame interval, so that timed waits end and loops do not spin.
 void PresentDisplayFrame();
+// Whether a redraw now lets the screen objects step: not while the main window is inactive
+// (unless the setting NoActive is on, the redraw then only sleeps) nor while the display is
+// suspended for a change of display mode. Without a display nothing pauses the objects.
+bool FramesStepObjects();
 // CDIB::SetScroll: scroll and target = value, no movement.
 void SetDisplayScroll(int32_t value);
 // The pause of a frame without a display: 66 or 33 ms for DrawWait 1 or 2, else 16 ms.

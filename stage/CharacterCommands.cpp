@@ -2,6 +2,7 @@
 // behind position, frame animation and its wait, and the colours of later pictures. Each
 // writes the layer slots first; in fast-forward it writes only them.
 #include "graphics/CDIBSprite.h"
+#include "messages/FrameSeams.h"
 #include "platform/GameFolder.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
@@ -112,7 +113,8 @@ int32_t CScript::CmdSpWait() {
         return 1;
     // The animation must be able to reach its last frame: an empty, hidden or stopped object
     // never will, nor one whose frame stays put longer than its own frame delay (off screen,
-    // say). Each of these ends the wait instead of holding the game.
+    // say). Each of these ends the wait instead of holding the game. Frames in which nothing
+    // steps (the window inactive, the display suspended) are not counted: the wait pauses.
     int32_t frame = o->GetFrame();
     int32_t unchanged = 0;
     for (;;) {
@@ -124,11 +126,11 @@ int32_t CScript::CmdSpWait() {
             o->SetFrame(o->GetLastFrame());
             break;
         }
-        if (o->GetFrame() == frame) {
-            ++unchanged;
-        } else {
+        if (o->GetFrame() != frame) {
             frame = o->GetFrame();
             unchanged = 0;
+        } else if (FramesStepObjects()) {
+            ++unchanged;
         }
     }
     return 1;

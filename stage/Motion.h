@@ -48,7 +48,9 @@ bool ClickFirstCancelled(CScript& s);
 
 // Sees whether an object still changes from frame to frame. A motion the object cannot finish
 // (hidden, no display stepping it, a step too small to move a float) would otherwise hold its
-// wait for ever; after `patience` frames without a change the wait ends.
+// wait for ever; after `patience` frames without a change the wait ends. Frames in which the
+// objects do not step at all (an inactive window, a suspended display) are not counted, so
+// the wait pauses with them and the motion goes on afterwards.
 class StallWatch {
 public:
     // True when the object has not changed for more than `patience` frames.

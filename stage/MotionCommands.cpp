@@ -40,6 +40,10 @@ bool ClickFirstCancelled(CScript& s) {
 bool StallWatch::Stalled(const CDIBSprite* o, int32_t patience) {
     if (!o)
         return true;
+    // A frame in which nothing could step (the window inactive, the display suspended) says
+    // nothing about the object: the wait pauses instead of counting it.
+    if (!FramesStepObjects())
+        return false;
     const Look now{o->GetFixedX(), o->GetFixedY(), o->GetOpacity(), o->GetBrightness(),
                    o->GetFrame(),  o->GetScaleX(), o->GetScaleY()};
     if (seen_ && now == last_) {

@@ -1,8 +1,9 @@
 // The waits for what the screen objects run by themselves: a layer's motion and fades, its
 // opacity fade, its zoom, its rotation, and everything on the stage together with the view
 // pan. Each ends early on the cancel test or the program's end, and also when the object has
-// stopped changing, since a hidden object or one that no display steps never finishes. Each
-// then puts the objects on the values the slots keep.
+// stopped changing, since a hidden object or one that no display steps never finishes; while
+// the window is inactive or the display suspended, nothing steps and the wait only pauses.
+// Each then puts the objects on the values the slots keep.
 #include "graphics/CDIB.h"
 #include "messages/FrameSeams.h"
 #include "script/CScript.h"

@@ -7,6 +7,7 @@
 #include "stage/SoundCommands.h"
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -548,6 +549,63 @@ TEST_F(MotionOnDisplay, AllWaitWaitsForThePanAndMoveXYWaitForTheDrawnMotion) {
     EXPECT_EQ(Object(12).GetX(), 40);
     EXPECT_EQ(Object(12).GetY(), -20);
     windows.onTick = nullptr;
+}
+
+// While the window is inactive or the display suspended for a mode change, nothing steps the
+// objects: each wait pauses through those frames, neither ending nor snapping, and the change
+// runs on to its end afterwards.
+TEST_F(MotionOnDisplay, WaitsPauseWhileTheWindowIsInactiveOrTheDisplaySuspended) {
+    struct Wait {
+        const char* script; // hands a change of about 20 frames to layer 2's object, then waits
+        std::function<double()> progress;
+        double target, step;
+    };
+    CDIBSprite& o = Object(12);
+    const Wait waits[] = {
+        {"move_xyset 2 100 0 20 0 0\r\nmove_xywait 2", [&] { return o.GetX(); }, 100, 5},
+        {"move_xyset 2 100 0 20 0 0\r\nall_wait", [&] { return o.GetX(); }, 100, 5},
+        {"alpha 2 0 -12\r\nalpha_wait 2", [&] { return o.GetOpacity(); }, 0, 12},
+        {"zoom_set 2 3 3 20 DISPLAY_CENTER\r\nzoom_wait 2", [&] { return o.GetScaleX(); }, 3, 0.1},
+        {"sp_wait 2", [&] { return o.GetFrame(); }, 23, 1},
+    };
+    constexpr int kPauseFrom = 5, kPauseTo = 15; // ticks
+    for (const bool suspend : {false, true}) {
+        for (const Wait& w : waits) {
+            SCOPED_TRACE(std::string(suspend ? "suspended: " : "inactive: ") + w.script);
+            ClearStageObject(12);
+            ASSERT_TRUE(o.CreateBox(40, 30, 24, 1));
+            o.SetHoldAtEnd(1);
+            for (int slot = 0; slot < kLayerSlots; ++slot) {
+                state->LayerAlpha[slot] = state->LayerBright[slot] = 255;
+                state->LayerZoomX[slot] = state->LayerZoomY[slot] = 1.0f;
+            }
+            std::vector<double> seen; // at the start of each tick
+            windows.onTick = [&](int tick) {
+                seen.push_back(w.progress());
+                if (tick == kPauseFrom || tick == kPauseTo) {
+                    const bool pause = tick == kPauseFrom;
+                    if (suspend)
+                        display.SetSuspended(pause ? 1 : 0);
+                    else
+                        windows.SetActive(!pause, !pause);
+                }
+            };
+            windows.ticks = 0;
+            ASSERT_TRUE(Run(w.script));
+            windows.onTick = nullptr;
+            windows.SetActive(true, true);
+            display.SetSuspended(0);
+            // The wait outlasted the pause, through which the object stood still...
+            EXPECT_GT(windows.ticks, kPauseTo);
+            if (seen.size() <= static_cast<size_t>(kPauseTo))
+                continue;
+            for (int t = kPauseFrom; t <= kPauseTo; ++t)
+                EXPECT_EQ(seen[static_cast<size_t>(t - 1)], seen[kPauseFrom - 1]) << t;
+            // ...and then went on to the end by itself before the wait let go.
+            EXPECT_NEAR(seen.back(), w.target, w.step * 1.01);
+            EXPECT_NEAR(w.progress(), w.target, 1e-4);
+        }
+    }
 }
 
 } // namespace
