@@ -181,9 +181,9 @@ int32_t CScript::CmdZoom2() {
     float cx = o->GetScaleX(), cy = o->GetScaleY();
     float dx = (zx - cx) / static_cast<float>(frames);
     float dy = (zy - cy) / static_cast<float>(frames);
-    // A click neither ends this zoom nor is consumed by it; once both axes stand on their
-    // targets there is nothing left to draw.
-    for (int32_t i = 0; i < frames && (dx != 0.0f || dy != 0.0f); ++i) {
+    // A click neither ends this zoom nor is consumed by it. It runs all its frames also when
+    // both axes already stand on their targets, so that a script can use it as a timed pause.
+    for (int32_t i = 0; i < frames; ++i) {
         if (!Tick() || (HeldInput & INPUT_CTRL) || IsSkipMode() ||
             (IsAutoMode() && Settings.SkipEffect))
             break;

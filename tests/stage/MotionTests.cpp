@@ -281,7 +281,7 @@ TEST_F(Motion, ZoomRunsItsFramesAndGivesBackTheStoredZoom) {
     clock.onFrame = nullptr;
 }
 
-TEST_F(Motion, Zoom2KeepsZoomingThroughAClickAndJumpsOnCtrl) {
+TEST_F(Motion, Zoom2RunsItsFramesThroughAClickAndJumpsOnCtrl) {
     Picture(12);
     LatchedInput |= INPUT_DECIDE;
     std::vector<float> drawn;
@@ -299,6 +299,10 @@ TEST_F(Motion, Zoom2KeepsZoomingThroughAClickAndJumpsOnCtrl) {
     ASSERT_TRUE(Run("zoom2 2 0.5 0.5 100"));
     windows.SetModifiers(0);
     EXPECT_EQ(drawn, (std::vector<float>{0.5f}));
+    // To the zoom the layer already has, it still runs its frames: a timed pause.
+    drawn.clear();
+    ASSERT_TRUE(Run("zoom2 2 0.5 0.5 6"));
+    EXPECT_EQ(drawn, std::vector<float>(7, 0.5f));
     clock.onFrame = nullptr;
 }
 
