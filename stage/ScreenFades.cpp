@@ -90,14 +90,14 @@ bool CScript::FadeNovelDarkness(int32_t mode) {
             text->SetVisible(1);
         if (novel)
             target = std::clamp(255 - Settings.NovelNovelRate, 0, 255);
-    } else {
-        if (!novel)
-            return true;
+    } else if (novel) {
         if (text && !Settings.NovelNovelMoji)
             text->SetVisible(0);
         if (!Settings.NovelNovelDisp)
             return true;
     }
+    // Outside novel mode the target is 0 before visual commands too: a dimming left over from
+    // novel mode (novel_off keeps the level) goes away before the next picture is drawn.
     if (FastForward || s.Flags[NovelDimLevel] == target)
         return true;
 

@@ -271,18 +271,21 @@ TEST_F(RuleFades, NovelDimmingFrames) {
     }
 }
 
-// Before visual commands the dimming goes back to 0 only when the settings ask for it; in
-// fast-forward the level stays.
+// Before visual commands the dimming goes back to 0: in novel mode only when the settings ask
+// for it, outside it always (a level left from novel mode); in fast-forward the level stays.
 TEST_F(RuleFades, NovelDimmingBeforeVisualCommands) {
-    state->Flags[NovelMode] = 1;
     ASSERT_TRUE(sprite_test::SolidBox(Object(34), 4, 4, 0xFFFFFFFFu, 0));
     struct Case {
-        uint8_t disp, moji, fastForward;
+        uint8_t novel, disp, moji, fastForward;
         uint8_t end;
         bool textShown;
     };
-    for (const Case& c :
-         std::vector<Case>{{1, 1, 0, 0, true}, {0, 0, 0, 200, false}, {1, 1, 1, 200, true}}) {
+    for (const Case& c : std::vector<Case>{{1, 1, 1, 0, 0, true},
+                                           {1, 0, 0, 0, 200, false},
+                                           {1, 1, 1, 1, 200, true},
+                                           {0, 0, 0, 0, 0, true},
+                                           {0, 0, 0, 1, 200, true}}) {
+        state->Flags[NovelMode] = c.novel;
         state->Flags[NovelDimLevel] = 200;
         Object(34).SetVisible(1);
         Settings.NovelNovelDisp = c.disp;
@@ -292,6 +295,12 @@ TEST_F(RuleFades, NovelDimmingBeforeVisualCommands) {
         EXPECT_EQ(state->Flags[NovelDimLevel], c.end);
         EXPECT_EQ(Object(34).IsVisible() != 0, c.textShown);
     }
+    script.FastForward = 0;
+    // After novel_off the next visual command takes the dimming away.
+    state->Flags[NovelMode] = 1;
+    state->Flags[NovelDimLevel] = 155;
+    ASSERT_TRUE(Run("novel_off\r\nsp_wait 2"));
+    EXPECT_EQ(state->Flags[NovelDimLevel], 0);
 }
 
 // The capture holds the scene; with Ctrl held nothing is captured, and the layers are gone
