@@ -270,9 +270,10 @@ int32_t CScript::CmdSoundWait(int32_t channel, bool clickEnds, bool keywordConsu
     if (FastForward)
         return 1;
     for (;;) {
+        // A looping sound plays until the player ends the wait: Ctrl, skip mode, a click that
+        // cancels effects, or any click for bgm_wait.
         CDSB* c = Channel(channel);
-        // A looping sound never ends by itself, and a wait for it would never return.
-        if (!c || !c->IsPlaying() || c->GetLoopFlag() || (HeldInput & INPUT_CTRL))
+        if (!c || !c->IsPlaying() || (HeldInput & INPUT_CTRL))
             break;
         if (TickFrame(true, false))
             break;

@@ -264,7 +264,11 @@ TEST_F(SoundCommands, WaitsEndWithTheSoundOrTheirInput) {
         {"a click does not end se_wait", "se2 s01\r\nse_wait", -1, 200, 0, 480, 540, 1},
         {"a click that cancels ends se_wait", "se2 s01\r\nse_wait", -1, 200, 1, 190, 240, 1},
         {"Ctrl ends it", "se2 s01\r\nse_wait", 100, -1, 0, 90, 140, 0},
-        {"a looping sound is not waited for", "se1 s01\r\nse_wait", -1, -1, 0, 0, 0, 0},
+        // A looping sound is waited for as long as it plays: until the player ends the wait.
+        {"se_wait on a looping effect until Ctrl", "se1 s01\r\nse_wait", 1200, -1, 0, 1190, 1240,
+         0},
+        {"bgm_wait on looping music until a click", "bgm1 m01\r\nbgm_wait", -1, 1200, 0, 1190, 1240,
+         1},
         {"nothing plays", "se_wait\r\nvo_wait\r\nbgm_wait", -1, -1, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
