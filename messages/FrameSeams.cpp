@@ -7,7 +7,6 @@
 #include "settings/Settings.h"
 #include "shell/MenuItems.h"
 #include "shell/TMainForm.h"
-#include "sound/MidiPlayback.h"
 #include "sound/SoundChannels.h"
 
 void PresentDisplayFrame() {
@@ -55,8 +54,6 @@ void DuckSoundUnderVoices() {
 
 void ReleaseSoundChannels() {
     ReleaseAllChannels();
-    // The MIDI music belongs to the story too: the title starts without it.
-    StopMidi();
 }
 
 bool VoiceChannelsPlaying() {

@@ -34,7 +34,8 @@ void AdvanceSoundChannels();
 void RestartMusicAtLoopPoint();
 // Music, looping effects and extra effects lowered while a voice plays, ramped back after.
 void DuckSoundUnderVoices();
-// Every one of the ten channels released and the MIDI music stopped (the return to the title).
+// Every one of the ten channels released (the return to the title); the MIDI music, which
+// nothing stops, plays on.
 void ReleaseSoundChannels();
 // Whether a line voice plays on one of channels 5-9; false while the channels do not exist.
 bool VoiceChannelsPlaying();

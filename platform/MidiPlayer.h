@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +24,9 @@ inline constexpr size_t kMaxMidiFileBytes = 16u << 20;
 // whole: "MThd" of length 6 or more, format 0 to 2, at least one track, a non-zero division,
 // and an "MTrk" chunk that fits in the file.
 bool IsPlayableMidi(const uint8_t* bytes, size_t size);
+// Reads a file (native path) of at most kMaxMidiFileBytes whole; false with the reason when it
+// cannot be opened or read, or is larger. What it holds is not looked at.
+bool ReadMidiFile(const std::string& nativePath, std::vector<uint8_t>& bytes, std::string& error);
 
 class MidiPlayer {
 public:
@@ -34,9 +38,9 @@ public:
     // Makes the synthesiser with the soundfont of that native path; false with the reason.
     bool Open(const std::string& soundFontPath, std::string& error);
     bool IsOpen() const;
-    // Reads a MIDI file (native path) and plays it once from its start; what played before
-    // stops. False with the reason when the file cannot be read or is not a MIDI file.
-    bool Play(const std::string& midiPath, std::string& error);
+    // Plays the bytes of a MIDI file once from its start; what played before stops. False with
+    // the reason when they are no MIDI file (IsPlayableMidi) or the synthesiser refuses them.
+    bool Play(std::vector<uint8_t> file, std::string& error);
     void Stop();
     // The file has not yet played to its end.
     bool IsPlaying() const;

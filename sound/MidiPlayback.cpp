@@ -7,6 +7,7 @@
 #include "sound/CDS.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,15 +27,25 @@ Playback playback;
 
 MidiStart StartMidiFile(const char* path, std::string& error) {
     error.clear();
+    // The game's own file is judged first, the same on every machine: whether it opens, then
+    // whether it holds MIDI music. A missing device or soundfont is this machine's gap only.
+    const auto native = platform::ResolveGamePath(path ? path : "", platform::PathUse::Existing);
+    std::vector<uint8_t> file;
+    if (!native) {
+        error = path ? path : "";
+        return MidiStart::CannotOpen;
+    }
+    if (!platform::ReadMidiFile(*native, file, error))
+        return MidiStart::CannotOpen;
+    if (!platform::IsPlayableMidi(file.data(), file.size())) {
+        error = std::string("not a MIDI file: ") + path;
+        return MidiStart::CannotPlay;
+    }
+
     CDS* sound = EngineObjects.SoundDevice;
     platform::SoundDevice* device = sound ? sound->GetDevice() : nullptr;
     if (!device)
         return MidiStart::Unavailable;
-    const auto native = platform::ResolveGamePath(path ? path : "", platform::PathUse::Existing);
-    if (!native) {
-        error = path ? path : "";
-        return MidiStart::BadFile;
-    }
     const std::string soundFont = platform::FindSoundFont();
     if (playback.device != device || playback.soundFont != soundFont || !playback.synth) {
         StopMidi();
@@ -55,8 +66,8 @@ MidiStart StartMidiFile(const char* path, std::string& error) {
         playback.device = device;
         playback.soundFont = soundFont;
     }
-    if (!playback.synth->Play(*native, error))
-        return MidiStart::BadFile;
+    if (!playback.synth->Play(std::move(file), error))
+        return MidiStart::CannotPlay;
     playback.stream->Play();
     return MidiStart::Playing;
 }

@@ -10,8 +10,10 @@ enum class MidiStart {
     // No sound device or no synthesiser (no soundfont): the game goes on without the music;
     // the reason is in the error text, empty when there is nothing to tell.
     Unavailable,
-    // The file cannot be read or is not a MIDI file.
-    BadFile,
+    // The file cannot be opened or read whole.
+    CannotOpen,
+    // What the file holds cannot be played: no MIDI file, or one the synthesiser refuses.
+    CannotPlay,
 };
 
 // Plays an engine path of the game folder.

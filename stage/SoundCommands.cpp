@@ -42,6 +42,9 @@ constexpr int32_t kFaceObject = 33;
 constexpr int32_t kMusicFadeStep = -2;
 constexpr int32_t kEffectFadeStep = -5;
 constexpr int32_t kExtraFadeInStep = 3;
+// The line numbers of the script-error view for a MIDI file that cannot be opened or played.
+constexpr int32_t kMidiOpenSite = 11130;
+constexpr int32_t kMidiPlaySite = 11138;
 // The longest voice list a state field holds with its terminator.
 constexpr size_t kMaxVoiceToken = 62;
 
@@ -513,6 +516,7 @@ int32_t CScript::CmdMidi() {
     if (!FileExists(file, false))
         return 1;
     std::string error;
+    int32_t site = kMidiOpenSite;
     switch (StartMidiFile(file, error)) {
     case MidiStart::Playing:
         return 1;
@@ -520,13 +524,16 @@ int32_t CScript::CmdMidi() {
         // No synthesiser here: the game goes on without its music, told once.
         if (!error.empty() && MidiUnavailableWarning) {
             MidiUnavailableWarning = 0;
-            ReportError(CP932("ＭＣＩエラー"), "", "MCIError", 11130, error.c_str());
+            ReportError(CP932("ＭＣＩエラー"), "", "MCIError", kMidiOpenSite, error.c_str());
         }
         return 1;
-    case MidiStart::BadFile:
+    case MidiStart::CannotOpen:
+        break;
+    case MidiStart::CannotPlay:
+        site = kMidiPlaySite;
         break;
     }
-    ReportError(CP932("ＭＣＩエラー"), "", "MCIError", 11130, error.c_str());
+    ReportError(CP932("ＭＣＩエラー"), "", "MCIError", site, error.c_str());
     return 0;
 }
 

@@ -96,6 +96,29 @@ bool IsPlayableMidi(const uint8_t* bytes, size_t size) {
     return false;
 }
 
+bool ReadMidiFile(const std::string& nativePath, std::vector<uint8_t>& bytes, std::string& error) {
+    bytes.clear();
+    std::ifstream in(nativePath, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + nativePath;
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxMidiFileBytes) {
+        error = "too large to be a MIDI file: " + nativePath;
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        bytes.clear();
+        error = "cannot read " + nativePath;
+        return false;
+    }
+    return true;
+}
+
 struct MidiPlayer::Impl {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
@@ -170,44 +193,24 @@ bool MidiPlayer::IsOpen() const {
     return impl_ != nullptr;
 }
 
-bool MidiPlayer::Play(const std::string& midiPath, std::string& error) {
+bool MidiPlayer::Play(std::vector<uint8_t> file, std::string& error) {
     if (!impl_) {
         error = "no synthesiser";
         return false;
     }
-    std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(midiPath, std::ios::binary);
-        if (!in) {
-            error = "cannot open " + midiPath;
-            return false;
-        }
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size < 0 || static_cast<uint64_t>(size) > kMaxMidiFileBytes) {
-            error = "not a MIDI file: " + midiPath;
-            return false;
-        }
-        bytes.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-            error = "cannot read " + midiPath;
-            return false;
-        }
-    }
-    if (!IsPlayableMidi(bytes.data(), bytes.size())) {
-        error = "not a MIDI file: " + midiPath;
+    if (!IsPlayableMidi(file.data(), file.size())) {
+        error = "not a MIDI file";
         return false;
     }
     Impl& d = *impl_;
     std::lock_guard<std::mutex> guard(d.lock);
     d.DropPlayer();
-    d.file = std::move(bytes);
+    d.file = std::move(file);
     d.player = new_fluid_player(d.synth);
     if (!d.player || fluid_player_add_mem(d.player, d.file.data(), d.file.size()) != FLUID_OK ||
         fluid_player_play(d.player) != FLUID_OK) {
         d.DropPlayer();
-        error = "the synthesiser cannot play " + midiPath;
+        error = "the synthesiser cannot play the file";
         return false;
     }
     return true;

@@ -276,9 +276,13 @@ TEST(Midi, ANoteIsSynthesisedAndThePieceEnds) {
     EXPECT_EQ(player.Render(out.data(), 100), 0u); // no synthesiser yet
     ASSERT_TRUE(player.Open(platform::FindSoundFont(), error)) << error;
     EXPECT_EQ(player.Render(out.data(), 100), 0u); // nothing to play: silence without work
-    EXPECT_FALSE(player.Play(folder.Path() + "/bad.mid", error));
-    EXPECT_FALSE(player.Play(folder.Path() + "/none.mid", error));
-    ASSERT_TRUE(player.Play(folder.Path() + "/a.mid", error)) << error;
+    // Reading a file looks only at whether it opens; playing it at what it holds.
+    std::vector<uint8_t> bad, tune;
+    EXPECT_FALSE(platform::ReadMidiFile(folder.Path() + "/none.mid", bad, error));
+    ASSERT_TRUE(platform::ReadMidiFile(folder.Path() + "/bad.mid", bad, error)) << error;
+    EXPECT_FALSE(player.Play(bad, error));
+    ASSERT_TRUE(platform::ReadMidiFile(folder.Path() + "/a.mid", tune, error)) << error;
+    ASSERT_TRUE(player.Play(tune, error)) << error;
     EXPECT_TRUE(player.IsPlaying());
 
     // The first half second holds the note.
@@ -292,7 +296,7 @@ TEST(Midi, ANoteIsSynthesisedAndThePieceEnds) {
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_EQ(player.Render(out.data(), 4410), 0u);
     // Played again from its start.
-    ASSERT_TRUE(player.Play(folder.Path() + "/a.mid", error)) << error;
+    ASSERT_TRUE(player.Play(tune, error)) << error;
     EXPECT_EQ(player.Render(out.data(), 4410), 4410u);
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
@@ -305,7 +309,7 @@ TEST(Midi, AMissingSoundFontIsReported) {
     std::string error;
     EXPECT_FALSE(player.Open(platform::FindSoundFont(), error));
     EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(player.Play("/tmp/x.mid", error));
+    EXPECT_FALSE(player.Play(media_fixtures::TinyMidi(), error));
     platform::SetSoundFontPath("");
     testing_support::TempGameFolder folder;
     folder.Write("bad.sf2", std::string(100, 'x'));

@@ -94,10 +94,11 @@ TEST_F(MediaCommands, AMovieThatCannotBePlayedIsReportedAndTheGameGoesOn) {
     EXPECT_EQ(MainForm->MoviePlaying, 0);
 }
 
-TEST_F(MediaCommands, MidiMusicPlaysUntilTheTitle) {
+TEST_F(MediaCommands, MidiMusicPlaysOnThroughTheTitle) {
     if (!media_fixtures::HaveSoundFont())
         GTEST_SKIP() << "no General MIDI soundfont";
     folder.Write("bgm01.mid", media_fixtures::TinyMidi());
+    folder.Write("scr/_Open.scr", std::string("A=1\r\n"));
     ASSERT_TRUE(Run("midi bgm01"));
     EXPECT_TRUE(Reports().empty());
     EXPECT_TRUE(MidiPlaying());
@@ -108,29 +109,55 @@ TEST_F(MediaCommands, MidiMusicPlaysUntilTheTitle) {
     ASSERT_TRUE(Run("bgm_stop\r\nse_stop\r\nmidi bgm01"));
     EXPECT_TRUE(MidiPlaying());
     EXPECT_TRUE(Reports().empty());
-    // The return to the title stops it.
+    // Nothing stops it: neither the title command nor the main loop's return to the title,
+    // which release every sound channel.
+    ASSERT_TRUE(Run("title"));
+    EXPECT_STREQ(state->ScriptName, "_Open");
+    EXPECT_TRUE(MidiPlaying());
     ReleaseSoundChannels();
-    EXPECT_FALSE(MidiPlaying());
+    EXPECT_TRUE(MidiPlaying());
     // In fast-forward nothing starts.
+    StopMidi();
     script.FastForward = 1;
     ASSERT_TRUE(Run("midi bgm01"));
     script.FastForward = 0;
     EXPECT_FALSE(MidiPlaying());
 }
 
+// A file that cannot be opened, or whose contents cannot be played, ends the run with the
+// report of its step, whatever this machine has; a missing synthesiser is this machine's gap:
+// told once, and the game goes on without the music.
 TEST_F(MediaCommands, BadMidiFilesEndTheRunAndAMissingSynthesiserIsToldOnce) {
     folder.Write("bad.mid", std::string("MThd"));
+    folder.Write("big.mid", std::string(platform::kMaxMidiFileBytes + 1, 'x'));
     folder.Write("bgm01.mid", media_fixtures::TinyMidi());
-    if (media_fixtures::HaveSoundFont()) {
-        EXPECT_FALSE(Run("midi bad"));
+    struct Case {
+        const char* script;
+        const char* soundFont; // "" for the machine's own
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"midi big", "", "MCIError (11130)"},
+        {"midi bad", "", "MCIError (11138)"},
+        {"midi big", "/nonexistent/none.sf2", "MCIError (11130)"},
+        {"midi bad", "/nonexistent/none.sf2", "MCIError (11138)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.soundFont);
+        env.dialogs.scriptErrors.clear();
+        platform::SetSoundFontPath(c.soundFont);
+        EXPECT_FALSE(Run(c.script));
         ASSERT_EQ(Reports().size(), 1u);
         EXPECT_TRUE(StartsWith(Reports()[0], "ＭＣＩエラー"));
-        env.dialogs.scriptErrors.clear();
+        EXPECT_EQ(env.dialogs.scriptErrors[0].lineCaption, c.caption);
+        EXPECT_FALSE(MidiPlaying());
     }
+    env.dialogs.scriptErrors.clear();
     platform::SetSoundFontPath("/nonexistent/none.sf2");
     ASSERT_TRUE(Run("midi bgm01\r\nmidi bgm01"));
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_TRUE(StartsWith(Reports()[0], "ＭＣＩエラー"));
+    EXPECT_EQ(env.dialogs.scriptErrors[0].lineCaption, "MCIError (11130)");
     EXPECT_FALSE(MidiPlaying());
 }
 
