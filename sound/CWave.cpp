@@ -5,6 +5,7 @@
 #include "script/Globals.h"
 #include "sound/SoundErrors.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -61,15 +62,15 @@ bool CWave::ParseImage() {
         return FailWithMMSystemError(131, mm_result::kChunkNotFound);
     if (Le32(image_, 0) != FourCc("RIFF") || Le32(image_, 8) != FourCc("WAVE"))
         return FailWithMMSystemError(138, mm_result::kFailed);
-    const uint64_t riffEnd = 8 + uint64_t{Le32(image_, 4)};
-    if (riffEnd < 12 || riffEnd > image_.size())
-        return FailWithMMSystemError(131, mm_result::kInvalidFile);
+    // The chunks are searched up to the end of the RIFF form or of the file, whichever comes
+    // first: writers that stream leave the RIFF size too large (0xFFFFFFFF), and a chunk may
+    // claim more than the file holds. Such a chunk is still listed, with the size it claims;
+    // the search ends with it, and its reader takes only what lies inside the file.
+    const uint64_t end = std::min<uint64_t>(8 + uint64_t{Le32(image_, 4)}, image_.size());
     uint64_t at = 12;
-    while (at + 8 <= riffEnd) {
+    while (at + 8 <= end) {
         const uint32_t size = Le32(image_, static_cast<size_t>(at) + 4);
         const uint64_t body = at + 8;
-        if (size > riffEnd - body)
-            return FailWithMMSystemError(131, mm_result::kInvalidFile);
         chunks_.push_back(
             {Le32(image_, static_cast<size_t>(at)), static_cast<uint32_t>(body), size});
         at = body + size + (size & 1); // chunks are padded to an even length
@@ -84,6 +85,11 @@ void CWave::Close() {
     format_.clear();
     factCount_ = 0;
     readAt_ = readEnd_ = 0;
+}
+
+uint32_t CWave::InFile(const Chunk& chunk) const {
+    return static_cast<uint32_t>(std::min<uint64_t>(
+        chunk.size, image_.size() - std::min<size_t>(chunk.body, image_.size())));
 }
 
 const CWave::Chunk* CWave::FindChunk(uint32_t id, size_t from, size_t* index) const {
@@ -108,10 +114,12 @@ bool CWave::ReadFormat(uint8_t* dest, uint32_t n) {
         if (fmt->size < 16)
             return FailWithMMSystemError(167, mm_result::kFailed);
         const uint32_t head = fmt->size < 18 ? 16 : 18;
+        if (head > InFile(*fmt))
+            return FailWithMMSystemError(176, mm_result::kCannotRead);
         std::vector<uint8_t> record(18, 0);
         std::memcpy(record.data(), image_.data() + fmt->body, head);
         const uint32_t extra = head == 18 ? (record[16] | record[17] << 8) : 0;
-        if (extra > fmt->size - head)
+        if (extra > fmt->size - head || extra > InFile(*fmt) - head)
             return FailWithMMSystemError(195, mm_result::kCannotRead);
         record.insert(record.end(), image_.begin() + fmt->body + 18,
                       image_.begin() + fmt->body + 18 + extra);
@@ -120,6 +128,8 @@ bool CWave::ReadFormat(uint8_t* dest, uint32_t n) {
         if (const Chunk* fact = FindChunk(FourCc("fact"), index + 1, nullptr)) {
             if (fact->size != 4)
                 return FailWithMMSystemError(211, mm_result::kFailed);
+            if (InFile(*fact) < 4)
+                return FailWithMMSystemError(219, mm_result::kCannotRead);
             count = Le32(image_, fact->body);
         }
         format_ = std::move(record);
@@ -139,6 +149,9 @@ bool CWave::FindData(uint32_t& size) {
     const Chunk* data = FindChunk(FourCc("data"), 0, nullptr);
     if (!data)
         return FailWithMMSystemError(259, mm_result::kChunkNotFound);
+    // Data that the file does not hold whole could never be read to their end.
+    if (data->size > InFile(*data))
+        return FailWithMMSystemError(292, mm_result::kCannotRead);
     readAt_ = data->body;
     readEnd_ = data->body + data->size;
     size = data->size;

@@ -1,9 +1,12 @@
 // The WAVE reader: a RIFF WAVE file read whole into memory (a loose file before an entry of the
 // sound archive), its "fmt ", "fact" and "data" chunks found and copied out.
 //
-// Nothing in the file is trusted: the outer RIFF size and every chunk must fit in the file, the
-// format record's extra bytes must fit in their chunk, and reads never leave the data chunk.
-// Every refusal shows the "MMSystem Error" box and returns false.
+// Nothing in the file is trusted: the chunks are searched only up to the end of the RIFF form
+// or of the file, whichever comes first (a RIFF size past the file, as streaming writers leave
+// it, is no error, nor is a chunk after the data that claims more than the file holds); the
+// format record, the "fact" count and the data are taken only when the file holds them whole,
+// the format record's extra bytes must fit in their chunk, and reads never leave the data
+// chunk. Every refusal shows the "MMSystem Error" box and returns false.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +49,8 @@ private:
         uint32_t size;
     };
     bool ParseImage();
+    // The bytes of the chunk's body that lie inside the file.
+    uint32_t InFile(const Chunk& chunk) const;
     const Chunk* FindChunk(uint32_t id, size_t from, size_t* index) const;
 
     bool open_ = false;
