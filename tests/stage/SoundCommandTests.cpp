@@ -177,6 +177,9 @@ TEST_F(SoundCommands, RestartPointsComeFromTheTableByNameWithoutCase) {
     const Case cases[] = {
         {"", "bgm3 m01", 1, 0},
         {"bgm_loop_set 1 m01 0x1B000", "bgm3 m01", 1, 110592},
+        {"bgm_loop_set 1 m01 0x1b000", "bgm3 m01", 1, 110592},
+        // Only a small x makes the prefix: "0X1B000" is the decimal number 0.
+        {"bgm_loop_set 1 m01 0X1B000", "bgm3 m01", 1, 0},
         {"bgm_loop_set 20 M01 5000", "bgm3 m01", 1, 5000},
         {"bgm_loop_set 2 m01 -7", "bgm3 m01", 1, 0},
         {"bgm_loop_set 3 m01 0xFFFFFFFFFF", "bgm3 m01", 1, INT32_MAX},
