@@ -2,6 +2,7 @@
 
 #include "graphics/CDIB.h"
 #include "platform/Clock.h"
+#include "script/DeveloperSeams.h"
 #include "script/Globals.h"
 #include "settings/OptionFormSeam.h"
 #include "settings/Settings.h"
@@ -80,4 +81,7 @@ void ShowSettingsDialog() {
     ShowOptionForm();
 }
 
-void ClearJumpDialog() {}
+void ClearJumpDialog() {
+    if (JumpLineClear)
+        JumpLineClear();
+}

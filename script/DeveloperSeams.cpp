@@ -5,6 +5,7 @@
 #include "shell/TMainForm.h"
 
 FlagViewerRefreshFn FlagViewerRefresh = nullptr;
+JumpLineClearFn JumpLineClear = nullptr;
 
 // The grids follow the state whether the viewer is shown or not, so that it is current the
 // moment it opens.

@@ -31,6 +31,7 @@ public:
         g_forms = this;
         DeveloperDialogs = this;
         FlagViewerRefresh = [] { g_forms->FlagForm().RefreshFlagGrids(); };
+        JumpLineClear = [] { g_forms->JumpForm().ClearLine(); };
         platform::SetDesktop(&desktop_);
         platform::ScriptErrorView = [](const std::string& line,
                                        const std::vector<std::string>& memo) {
@@ -40,6 +41,7 @@ public:
     ~QtDeveloperForms() override {
         platform::ScriptErrorView = nullptr;
         platform::SetDesktop(nullptr);
+        JumpLineClear = nullptr;
         FlagViewerRefresh = nullptr;
         DeveloperDialogs = nullptr;
         g_forms = nullptr;

@@ -55,6 +55,10 @@ TJumpForm::TJumpForm() : impl_(std::make_unique<Impl>()) {}
 
 TJumpForm::~TJumpForm() = default;
 
+void TJumpForm::ClearLine() {
+    impl_->EdJump->clear();
+}
+
 std::optional<std::string> TJumpForm::ShowModal() {
     impl_->EdJump->setFocus();
     impl_->EdJump->selectAll();

@@ -18,6 +18,8 @@ public:
 
     // The field's text (CP932) after OK; none after cancel or closing.
     std::optional<std::string> ShowModal();
+    // Empties the field.
+    void ClearLine();
 
 private:
     struct Impl;

@@ -4,6 +4,7 @@
 
 #include "graphics/CDIB.h"
 #include "graphics/CDIBitmap.h"
+#include "script/DeveloperSeams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -230,18 +231,22 @@ TEST_F(ClickWait, WhatTheWaitLeavesBehind) {
         uint32_t minMs;
         uint8_t fastForwardAfter;
         int32_t jumpTargetAfter;
+        int jumpFieldClears; // the jump dialog's line number emptied on arrival
     };
     const Case cases[] = {
-        {"normal wait", 0, true, 0, 10, kFallbackClickMs - 1, 0, 0},
-        {"fast-forward returns at once", 1, true, 0, 10, 0, 1, 0},
-        {"fast-forward ends at ret_noskip", 1, false, 0, 10, kFallbackClickMs - 1, 0, 0},
-        {"a jump target runs through ret_noskip", 1, false, 20, 10, 0, 1, 20},
-        {"the jump target reached", 1, true, 20, 20, kFallbackClickMs - 1, 0, 0},
-        {"a jump target passed", 1, true, 20, 25, kFallbackClickMs - 1, 0, 0},
+        {"normal wait", 0, true, 0, 10, kFallbackClickMs - 1, 0, 0, 0},
+        {"fast-forward returns at once", 1, true, 0, 10, 0, 1, 0, 0},
+        {"fast-forward ends at ret_noskip", 1, false, 0, 10, kFallbackClickMs - 1, 0, 0, 0},
+        {"a jump target runs through ret_noskip", 1, false, 20, 10, 0, 1, 20, 0},
+        {"the jump target reached", 1, true, 20, 20, kFallbackClickMs - 1, 0, 0, 1},
+        {"a jump target passed", 1, true, 20, 25, kFallbackClickMs - 1, 0, 0, 1},
     };
+    static int jumpFieldClears = 0;
+    JumpLineClear = [] { ++jumpFieldClears; };
     int32_t voiceIndex = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        jumpFieldClears = 0;
         script.FastForward = c.fastForward;
         JumpTargetLine = c.jumpTarget;
         script.LineNumber = c.line;
@@ -265,6 +270,7 @@ TEST_F(ClickWait, WhatTheWaitLeavesBehind) {
         }
         EXPECT_EQ(script.FastForward, c.fastForwardAfter);
         EXPECT_EQ(JumpTargetLine, c.jumpTargetAfter);
+        EXPECT_EQ(jumpFieldClears, c.jumpFieldClears);
         // Marked read, the page in the backlog, the one-shot sounds forgotten, a new page.
         EXPECT_TRUE(ReadList.IsRead(script.ScriptPath, voiceIndex, false));
         EXPECT_EQ(int32_t{state->LogCount}, logCount + 1);
@@ -275,6 +281,7 @@ TEST_F(ClickWait, WhatTheWaitLeavesBehind) {
         EXPECT_EQ(script.PageText[0], 0);
         Drain();
     }
+    JumpLineClear = nullptr;
 }
 
 TEST_F(ClickWait, TheCursorWaitsForThePageAndShowsTheMode) {

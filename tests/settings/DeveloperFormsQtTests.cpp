@@ -1,6 +1,7 @@
 // The flag viewer, the debug view and the jump dialog on Qt's offscreen platform, driven
 // through their widgets by object name; and the set of forms that the developer commands and
 // the engine reach them through.
+#include "messages/FrameSeams.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
@@ -327,6 +328,15 @@ TEST_F(DeveloperForms, CommandsReachTheFormsAndTheClipboard) {
     main.MnJumpClick();
     EXPECT_EQ(JumpTargetLine, 120);
     EXPECT_EQ(script.FastForward, 1);
+    // Once the jump has arrived, the dialog's field is empty the next time it opens.
+    ClearJumpDialog();
+    QString field = "x";
+    WhenModalOpens([&](QWidget* dialog) {
+        field = Child<QLineEdit>(dialog, "EdJump")->text();
+        Child<QPushButton>(dialog, "BtCancel")->click();
+    });
+    main.MnJumpClick();
+    EXPECT_EQ(field, "");
 
     std::snprintf(SaveData.ScriptName, sizeof SaveData.ScriptName, "a01");
     const std::string page = Sj("あ\nい");
