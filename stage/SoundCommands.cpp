@@ -82,10 +82,10 @@ void InitLoopTable() {
 // The table starts with its end mark: built once before anything reads it.
 const bool kLoopTableReady = (InitLoopTable(), true);
 
-// A restart point: "0x" and hexadecimal digits, else a decimal number. Anything that does not
-// fit 32 bits saturates; a negative number is 0.
+// A restart point: "0x" (a small x only) and hexadecimal digits, else a decimal number, so
+// "0X10" reads 0. Anything that does not fit 32 bits saturates; a negative number is 0.
 uint32_t ParsePoint(const char* text) {
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const bool hex = text[0] == '0' && text[1] == 'x';
     errno = 0;
     const long long value = std::strtoll(hex ? text + 2 : text, nullptr, hex ? 16 : 10);
     if (value < 0)
