@@ -1,5 +1,6 @@
-// A small game of several scripts, loaded from the game folder and run statement by statement
+// A small game of several scripts, loaded from the script archive and run statement by statement
 // from the first script to the end of the last.
+#include "data/CArcFile.h"
 #include "script/CList.h"
 #include "tests/script/StatementFixture.h"
 
@@ -20,63 +21,70 @@ std::string Lines(std::initializer_list<std::string> lines) {
 
 class Scenario : public script_test::StatementTest {
 protected:
+    void TearDown() override { EngineObjects.ScriptArchive = nullptr; }
     TempGameFolder folder;
+    CArcFile archive;
 };
 
 TEST_F(Scenario, ScriptsRunToTheEndOfTheLast) {
-    folder.Write("scr/A.scr", Lines({
-                                  "; the opening: names for flags, first values",
-                                  "define 好感度 F100",
-                                  "define 回数 F101",
-                                  "def_cg ev_a01 F200",
-                                  "A=5",
-                                  "B=A*2+1",
-                                  "好感度=10",
-                                  "@top",
-                                  "[A=5]",
-                                  "{",
-                                  "\tC=1",
-                                  "\t[B<10]",
-                                  "\t{",
-                                  "\t\tC=99 ; never",
-                                  "\t\t[A=5]",
-                                  "\t\t{",
-                                  "\t\t\tC=98",
-                                  "\t\t}",
-                                  "\t}",
-                                  "\t回数+=3",
-                                  "}",
-                                  "「ここまでが最初の場面」",
-                                  "msg2 名前",
-                                  "[回数=3|A=0]",
-                                  "{",
-                                  "\tD=D+1",
-                                  "}",
-                              }));
-    folder.Write("scr/B.scr", Lines({
-                                  "[好感度>=10&A=5]",
-                                  "{",
-                                  "\t回数*=2",
-                                  "\tE=F101",
-                                  "}",
-                                  "[好感度<10]",
-                                  "{",
-                                  "\tE=-1",
-                                  "}",
-                                  "F2047=300",
-                                  "@again G=G+7",
-                                  "wait 1",
-                              }));
-    folder.Write("scr/_Open.scr", Lines({"Z=1000"}));
-    folder.Write("scr/c.scr", Lines({
-                                  "Z=0-7%3",
-                                  "Y=Z*Z+F2047",
-                                  "[Y=256]",
-                                  "{",
-                                  "\tX=1",
-                                  "}",
-                              }));
+    std::vector<std::pair<std::string, std::string>> scripts;
+    scripts.emplace_back("A.scr", Lines({
+                                      "; the opening: names for flags, first values",
+                                      "define 好感度 F100",
+                                      "define 回数 F101",
+                                      "def_cg ev_a01 F200",
+                                      "A=5",
+                                      "B=A*2+1",
+                                      "好感度=10",
+                                      "@top",
+                                      "[A=5]",
+                                      "{",
+                                      "\tC=1",
+                                      "\t[B<10]",
+                                      "\t{",
+                                      "\t\tC=99 ; never",
+                                      "\t\t[A=5]",
+                                      "\t\t{",
+                                      "\t\t\tC=98",
+                                      "\t\t}",
+                                      "\t}",
+                                      "\t回数+=3",
+                                      "}",
+                                      "「ここまでが最初の場面」",
+                                      "msg2 名前",
+                                      "[回数=3|A=0]",
+                                      "{",
+                                      "\tD=D+1",
+                                      "}",
+                                  }));
+    scripts.emplace_back("B.scr", Lines({
+                                      "[好感度>=10&A=5]",
+                                      "{",
+                                      "\t回数*=2",
+                                      "\tE=F101",
+                                      "}",
+                                      "[好感度<10]",
+                                      "{",
+                                      "\tE=-1",
+                                      "}",
+                                      "F2047=300",
+                                      "@again G=G+7",
+                                      "wait 1",
+                                  }));
+    scripts.emplace_back("_Open.scr", Lines({"Z=1000"}));
+    scripts.emplace_back("c.scr", Lines({
+                                      "Z=0-7%3",
+                                      "Y=Z*Z+F2047",
+                                      "[Y=256]",
+                                      "{",
+                                      "\tX=1",
+                                      "}",
+                                  }));
 
+    // The scripts come from the script archive, in its directory order.
+    folder.Write("scr.dat", script_test::BuildArchive(scripts, true));
+    ASSERT_TRUE(archive.Open("scr.dat", true));
+    EngineObjects.ScriptArchive = &archive;
     ASSERT_TRUE(script.LoadScript("scr\\A.scr", state.get(), 1));
     CopyName(state->ScriptName, "A");
     // Reading on into the next script is the developer's branch-ignoring mode; it is switched
