@@ -20,8 +20,8 @@ extern std::array<tagSAVE_SLOT, kSaveSlotRows> SaveSlotTable;
 extern int32_t SaveLoadPage;
 
 // The comment dialog: shown modally with `comment` (a terminated buffer of `size` bytes) in its
-// edit field; true on OK with the edited comment in the buffer. Until the dialog exists the
-// default comment is taken as it is.
+// edit field; true on OK with the edited comment in the buffer. Without the program's forms
+// (the fake window system of tests) the default comment is taken as it is.
 using SaveCommentDialogFn = bool (*)(char* comment, size_t size);
 extern SaveCommentDialogFn SaveCommentDialog;
 

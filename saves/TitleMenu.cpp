@@ -34,8 +34,6 @@ namespace {
 constexpr int32_t kBackObject = 130, kButtonObject = 150, kLastObject = 169;
 constexpr int32_t kButtons = 6, kShownButtons = 5, kNone = -1;
 constexpr int32_t kMusicFadeStep = -5;
-// Flags F1024 on: what a new game keeps of the system save.
-constexpr size_t kGlobalFlags = 1024;
 constexpr char kChoiceSave[] = "Save700.dat";
 
 bool Terminating() {
@@ -44,18 +42,6 @@ bool Terminating() {
 
 void DeleteChoiceSave() {
     CFile().Delete(kChoiceSave);
-}
-
-// A new game that keeps the global flags: everything after the checksum and version zeroed,
-// then the title script's name.
-void StartNewGame(tagSAVE_DATA& s) {
-    std::array<uint8_t, FlagCount - kGlobalFlags> global{};
-    std::memcpy(global.data(), s.Flags + kGlobalFlags, global.size());
-    auto* bytes = reinterpret_cast<uint8_t*>(&s);
-    constexpr size_t kKept = offsetof(tagSAVE_DATA, ScriptName);
-    std::memset(bytes + kKept, 0, sizeof(tagSAVE_DATA) - kKept);
-    std::memcpy(s.Flags + kGlobalFlags, global.data(), global.size());
-    std::snprintf(s.ScriptName, sizeof s.ScriptName, "%s", "_Open");
 }
 
 } // namespace
@@ -169,7 +155,7 @@ int32_t CScript::CmdMenu() {
         }
     }
 
-    StartNewGame(s);
+    ResetForNewGame(s);
     CmdMoji(true, 1);
     DeleteChoiceSave();
 

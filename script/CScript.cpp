@@ -57,7 +57,6 @@ bool CScript::LoadScript(const char* path, tagSAVE_DATA* state, uint8_t storyMod
     if (JumpTargetLine != 0)
         JumpTargetLine = 1; // a running developer jump ends at its first stop in the new script
     StoryMode = storyMode;
-    WindowHandle = nullptr; // the display's window; taken again at every load once it exists
     State = state;
 
     auto fail = [&](const char* message, int32_t site) {

@@ -567,7 +567,6 @@ public:
     uint8_t FastForward = 0;
     int32_t TextCursorX = 0, TextCursorY = 0;
     int32_t HangingIndent = -1;
-    void* WindowHandle = nullptr;
     tagSAVE_DATA* State = nullptr;
     std::vector<uint8_t> Text; // the script file, Size bytes, then at least 16 zero bytes
     char LineText[kLineSize] = {};

@@ -1,20 +1,6 @@
 // The one table of command words. Each entry names its word, the handler it calls with the
 // word's fixed arguments, and the marks that the dispatcher runs first (DIM, HOOK, ADVANCED:
 // see CommandTable.h).
-//
-// Words whose handlers are not written yet call Pending, which only steps over the statement
-// (the word and the rest of its line); the comment after such an entry is the call the word
-// is to make. To give a word its handler:
-//   1. declare the handler in script/CScript.h, in the section of its topic, and define it in
-//      the topic's source file (stage/, messages/, saves/ or script/);
-//   2. replace Pending in the word's entry by a lambda that makes the call of the comment, and
-//      drop the comment. For example
-//          {"bg1_fi", Pending, MARK_DIM | MARK_HOOK}, // CmdBgN(1, "FADE_IN")
-//      becomes
-//          {"bg1_fi", [](CScript& s) { return s.CmdBgN(1, "FADE_IN") != 0; },
-//           MARK_DIM | MARK_HOOK},
-// Nothing else changes; the test that lists the pending words picks the change up by itself.
-// "none" in a comment is an argument the handler reads from the script itself.
 #include "script/CommandTable.h"
 
 #include "platform/Clock.h"
@@ -25,14 +11,6 @@
 #include <cstring>
 
 namespace {
-
-// Steps over the word and the rest of its source line, leaving the line end for the next
-// statement.
-bool Pending(CScript& s) {
-    while (s.Position < s.Size && s.At(s.Position) != '\r' && s.At(s.Position) != '\n')
-        ++s.Position;
-    return true;
-}
 
 constexpr uint8_t D = MARK_DIM;
 constexpr uint8_t H = MARK_HOOK;
@@ -299,8 +277,4 @@ const tagCOMMAND* FindCommand(const char* word) {
         sorted.begin(), sorted.end(), word,
         [](const tagCOMMAND* c, const char* w) { return std::strcmp(c->Word, w) < 0; });
     return it != sorted.end() && std::strcmp((*it)->Word, word) == 0 ? *it : nullptr;
-}
-
-bool IsPlaceholder(const tagCOMMAND& command) {
-    return command.Handler == &Pending;
 }

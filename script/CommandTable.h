@@ -30,6 +30,3 @@ extern const std::array<tagCOMMAND, kCommandCount> CommandTable;
 
 // The entry of a word, or null when the word is not a command.
 const tagCOMMAND* FindCommand(const char* word);
-
-// True while a word still has the stand-in handler that only steps over its statement.
-bool IsPlaceholder(const tagCOMMAND& command);

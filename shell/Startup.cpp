@@ -140,7 +140,7 @@ void TMainForm::InitializeEngine() {
     }
 
     display->SetWindowMode(windowFlag_);
-    // The font dialog takes the face and style once it exists; the fonts are made from them.
+    // The message fonts are made from the face and style of the settings.
     RebuildMessageFonts();
     ApplyCursorFile(Settings.MouseType != 0 && Settings.MouseName[0] ? Settings.MouseName
                                                                      : nullptr);

@@ -2,9 +2,7 @@
 #include "script/CommandTable.h"
 #include "tests/script/StatementFixture.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <set>
 
 using script_test::BuildArchive;
@@ -18,14 +16,6 @@ class Dispatcher : public script_test::StatementTest {};
 
 // Which class a statement falls into shows in what runs: the statements set A and B, or are
 // reported, or stop the run.
-// The first word of the table that still only steps over its statement ("" when none is left).
-std::string PendingWord() {
-    for (const tagCOMMAND& c : CommandTable)
-        if (IsPlaceholder(c))
-            return c.Word;
-    return "";
-}
-
 TEST_F(Dispatcher, ClassificationOrder) {
     struct Case {
         const char* name;
@@ -64,7 +54,6 @@ TEST_F(Dispatcher, ClassificationOrder) {
          {Report("未定義のコマンド", "MSG")},
          false},
         // A word that has no handler yet; which one changes as the table fills.
-        {"a pending command takes its line", PendingWord() + " A=1\r\nB=1", 0, 1, {}, false},
         // The word has no tokens: past it, the rest of its line runs.
         {"a word the dispatcher steps over itself", "fade_all_out A=1\r\nB=1", 1, 1, {}, false},
         {"a label alone", "@here\r\nB=1", 0, 1, {}, false},
@@ -237,22 +226,6 @@ TEST(CommandTable, HoldsEveryWordOnce) {
     EXPECT_EQ(words.size(), 211u);
     for (const char* w : {"", "Msg", "msg ", "ms", "msg22", "@ret", "zzz"})
         EXPECT_EQ(FindCommand(w), nullptr) << w;
-}
-
-// The words that still only step over their statement, for whoever fills the table next.
-TEST(CommandTable, ListsThePendingWords) {
-    std::string pending;
-    int count = 0;
-    for (const tagCOMMAND& c : CommandTable) {
-        if (IsPlaceholder(c)) {
-            pending += std::string(pending.empty() ? "" : " ") + c.Word;
-            ++count;
-        }
-    }
-    std::cout << count << " pending words: " << pending << "\n";
-    ::testing::Test::RecordProperty("PendingWords", pending);
-    for (const char* built : {"define", "def_cg", "timer_reset", "\\n", "\\i", "\\k"})
-        EXPECT_FALSE(IsPlaceholder(*FindCommand(built))) << built;
 }
 
 } // namespace
