@@ -7,7 +7,6 @@
 #include "messages/FrameSeams.h"
 #include "platform/Clock.h"
 #include "platform/GameFolder.h"
-#include "script/CReadList.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
 #include "settings/Settings.h"
@@ -107,7 +106,7 @@ bool CScript::ReturnIntoBacklogPage(int32_t page) {
 
     CopyName(s.ScriptName, FieldText(e.ScriptName).c_str());
     LoadScript(path, &s, StoryMode);
-    SeekScript(ReadList.GetPosition(s.ScriptName, e.VoiceIndex));
+    SeekVoiceLine(e.VoiceIndex);
 
     if (PageCount(s) == 0)
         if (CDIBSprite* icon = Object(kBacklogIcon))

@@ -232,6 +232,10 @@ void CScript::SeekScript(int32_t offset) {
     LineNumber = line;
 }
 
+void CScript::SeekVoiceLine(int32_t voiceIndex) {
+    SeekScript(ReadList.GetPosition(ScriptPath, voiceIndex));
+}
+
 bool CScript::LoadGame(int32_t n, bool allowRecall) {
     std::unique_ptr<tagSAVE_DATA> loaded(new (std::nothrow) tagSAVE_DATA);
     if (!loaded)
@@ -267,8 +271,7 @@ bool CScript::LoadGame(int32_t n, bool allowRecall) {
     std::memcpy(kept, live.Flags, sizeof kept);
     std::memcpy(static_cast<void*>(&live), loaded.get(), sizeof live);
     LoadScript(scriptPath, &live, 1);
-    const int32_t voiceIndex = live.VoiceIndex;
-    SeekScript(ReadList.GetPosition(live.ScriptName, voiceIndex));
+    SeekVoiceLine(live.VoiceIndex);
 
     DrawMessageWindow();
     ClearObjects(35, 35);

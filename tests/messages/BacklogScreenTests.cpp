@@ -1,6 +1,7 @@
 // The backlog screen on the fake window system and the virtual clock: which page the wheel,
 // keys and buttons reach across a wrapped ring, the held button, the voice replay, the return
 // into a page and the ways the screen ends.
+#include "graphics/CDIBitmap.h"
 #include "shell/MenuItems.h"
 #include "tests/messages/ClickWaitFixture.h"
 
@@ -233,26 +234,57 @@ TEST_F(Backlog, TheMiddleButtonReplaysThePagesVoice) {
     EXPECT_TRUE(Object(101).IsReady() == false); // the screen's objects are gone
 }
 
-TEST_F(Backlog, ReturningIntoAPageRestoresItsStateAndScript) {
-    // Page 2 comes from another script and holds a scene and a sound of its own.
+// Voice words of every kind; vo_sel 2 takes index 1 at its word, 2 and 3 (its choices) after it.
+//   offset 0 "N\r\n", 3 "vo a0\r\n" (index 0), 10 "vo_sel 2\r\n" (1-3), 20 "vox a1\r\n" (4),
+//   28 "vo a2\r\n" (5, line 5), 35 "other\r\n".
+constexpr char kVoicedScript[] = "N\r\nvo a0\r\nvo_sel 2\r\nvox a1\r\nvo a2\r\nother\r\n";
+
+TEST_F(Backlog, ReturningIntoAPageRestoresItsStateSceneAndLine) {
+    ASSERT_EQ(std::string(kVoicedScript).substr(28, 5), "vo a2");
+    folder.Write("scr/s02.scr", kVoicedScript);
+    ASSERT_EQ(testing_support::RunCommand("cd '" + folder.Path() +
+                                          "' && convert -size 800x600 xc:'rgb(30,60,90)' "
+                                          "-type TrueColor BMP3:cg/bg01.bmp"),
+              0);
+    // Page 2 comes from another script and holds a scene and a sound of its own: the
+    // background dimmed to 200 and at opacity 180.
     tagLOG_ENTRY& e = state->Log[(kSerials - 2) & 255];
     CopyName(e.ScriptName, "s02");
     CopyName(e.BgmName, "bgm07");
     CopyName(e.LayerName[0], "bg01");
-    e.VoiceIndex = 3;
+    tagSAVE_DATA look;
+    look.LayerBright[0] = 200;
+    look.LayerAlpha[0] = 180;
+    std::memcpy(e.LayerParams, reinterpret_cast<uint8_t*>(&look) + offsetof(tagSAVE_DATA, LayerX),
+                kLayerParamsSize);
     e.Flags[2040] = 9;
     state->Flags[2040] = 1;
     state->Variables[5] = 77;
-    ReadList.BeginScript("scr\\s02.scr");
-    ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_UP)}));
-    EXPECT_STREQ(script.ScriptPath, "scr\\s02.scr");
-    EXPECT_STREQ(state->ScriptName, "s02");
-    EXPECT_STREQ(state->BgmName, "bgm07");
-    EXPECT_STREQ(state->LayerName[0], "bg01");
-    EXPECT_EQ(state->Flags[2040], 9); // every flag of the snapshot, global ones too
-    EXPECT_EQ(+state->Variables[5], 0);
-    EXPECT_EQ(script.Position, ReadList.GetPosition("s02", 3));
-    EXPECT_EQ(script.NewPage, 1);
+    struct Case {
+        int32_t voiceIndex, offset, line;
+    };
+    for (const Case c : {Case{5, 28, 5}, Case{4, 20, 4}, Case{1, 10, 3}, Case{0, 3, 2}}) {
+        SCOPED_TRACE(c.voiceIndex);
+        e.VoiceIndex = c.voiceIndex;
+        state->LogWriteIndex = kSerials & 255;
+        state->LogCount = 256;
+        ClearScreenObjects();
+        ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_UP)}));
+        EXPECT_STREQ(script.ScriptPath, "scr\\s02.scr");
+        EXPECT_STREQ(state->ScriptName, "s02");
+        EXPECT_EQ(script.Position, c.offset);
+        EXPECT_EQ(script.LineNumber, c.line);
+        EXPECT_STREQ(state->BgmName, "bgm07");
+        EXPECT_STREQ(state->LayerName[0], "bg01");
+        EXPECT_EQ(state->Flags[2040], 9); // every flag of the snapshot, global ones too
+        EXPECT_EQ(+state->Variables[5], 0);
+        EXPECT_EQ(script.NewPage, 1);
+        CDIBSprite& bg = Object(0);
+        ASSERT_TRUE(bg.IsReady());
+        EXPECT_EQ(bg.GetPicture()->GetBits(0)[0], 0xFF1E3C5Au);
+        EXPECT_EQ(bg.GetBrightness(), 200);
+        EXPECT_EQ(bg.GetOpacity(), 180);
+    }
 }
 
 TEST_F(Backlog, APageWhoseScriptIsGoneIsRefused) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -437,6 +438,63 @@ TEST_F(Saves, QuickSaveThenQuickLoadReturnsToTheSavedPage) {
         EXPECT_EQ(SlotObjects(), scene);
         EXPECT_TRUE(Boxes().empty());
         ASSERT_TRUE(script.RecordBacklogEntry(false, "page", true));
+    }
+}
+
+// Three voiced lines; each line's variable shows how far the run got.
+//   offset 0 "N\r\n", 3 "vo v01\r\n", 11 "A=1\r\n", 16 "vo v02\r\n" (line 4), 24 "A=2\r\n",
+//   29 "vo v03\r\n", 37 "A=3\r\n".
+constexpr char kVoicedScript[] = "N\r\nvo v01\r\nA=1\r\nvo v02\r\nA=2\r\nvo v03\r\nA=3\r\n";
+constexpr int32_t kSecondVoiceOffset = 16, kSecondVoiceLine = 4;
+
+TEST_F(Saves, ALoadResumesAtTheVoiceCommandOfTheSavedLine) {
+    ASSERT_EQ(std::string(kVoicedScript).substr(kSecondVoiceOffset, 6), "vo v02");
+    folder.Write("scr/voiced.scr", kVoicedScript);
+    struct Case {
+        const char* how;
+        std::function<void()> save, load;
+    };
+    const Case cases[] = {
+        {"slot 3", [this] { ASSERT_TRUE(script.SaveGame(3)); },
+         [this] { ASSERT_TRUE(script.LoadGame(3, false)); }},
+        {"quick save and quick load",
+         [this] {
+             ASSERT_TRUE(script.RequestQuickSave());
+             EXPECT_EQ(script.ProcessPendingRequest(), 0);
+         },
+         [this] {
+             ASSERT_TRUE(script.RequestQuickLoad());
+             EXPECT_EQ(script.ProcessPendingRequest(), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ClearScreenObjects();
+        state->Reset();
+        ASSERT_TRUE(script.LoadScript("scr\\voiced.scr", state.get(), 1));
+        CopyName(state->ScriptName, "voiced");
+        // Read up to the second line, save there, read on to the third.
+        auto stepUntil = [this](int32_t a) {
+            for (int i = 0; i < 20 && state->Variables[0] != a; ++i)
+                ASSERT_TRUE(script.Step());
+            ASSERT_EQ(state->Variables[0], a);
+        };
+        stepUntil(2);
+        c.save();
+        stepUntil(3);
+        c.load();
+        EXPECT_STREQ(script.ScriptPath, "scr\\voiced.scr");
+        EXPECT_EQ(script.Position, kSecondVoiceOffset);
+        EXPECT_EQ(script.LineNumber, kSecondVoiceLine);
+        EXPECT_EQ(+state->Variables[0], 2);
+        // The game goes on with the saved line.
+        ASSERT_TRUE(script.Step());
+        EXPECT_STREQ(state->VoiceName, "v02");
+        ASSERT_TRUE(script.Step());
+        EXPECT_EQ(+state->Variables[0], 2);
+        ASSERT_TRUE(script.Step());
+        EXPECT_STREQ(state->VoiceName, "v03");
+        EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
     }
 }
 
