@@ -387,19 +387,48 @@ TEST_F(Saves, TheLoadedSlotTakesTheLookOfTheNewestPage) {
 }
 
 TEST_F(Saves, ASaveBeforeTheFirstPageKeepsTheScene) {
-    ASSERT_TRUE(Run("bg1 room"));
+    // No page was completed yet: the ring is empty. The background is as shown; the character
+    // is half transparent, dimmed and zoomed.
+    ASSERT_TRUE(Run("bg1 room\r\nsp 2 girl FADE_NONE"));
     CopyName(state->ScriptName, "main");
+    state->LayerAlpha[2] = 128;
+    state->LayerBright[2] = 40;
+    state->LayerZoomX[2] = 2.0f;
+    state->LayerZoomY[2] = 1.5f;
     script.StoryMode = 1;
     ASSERT_EQ(+state->LogCount, 0);
+    const int32_t writeIndex = state->LogWriteIndex;
     ASSERT_TRUE(script.SaveGame(9));
     const std::vector<uint8_t> file = FileBytes("Save009.dat");
     ASSERT_EQ(file.size(), kSize);
     tagSAVE_DATA written;
     std::memcpy(static_cast<void*>(&written), file.data(), kSize);
     EXPECT_STREQ(written.LayerName[0], "room");
+    EXPECT_STREQ(written.LayerName[2], "girl");
+
     ClearScreenObjects();
     ASSERT_TRUE(script.LoadGame(9, false));
-    EXPECT_TRUE(Object(0).IsReady());
+    struct Look {
+        int32_t slot, opacity, brightness;
+        float zoomX, zoomY;
+    };
+    for (const Look& l : {Look{0, 255, 255, 1.0f, 1.0f}, Look{2, 128, 40, 2.0f, 1.5f}}) {
+        SCOPED_TRACE(l.slot);
+        CDIBSprite& o = Object(script.SlotToObject(l.slot));
+        ASSERT_TRUE(o.IsReady());
+        EXPECT_EQ(o.GetOpacity(), l.opacity);
+        EXPECT_EQ(o.GetBrightness(), l.brightness);
+        EXPECT_FLOAT_EQ(o.GetScaleX(), l.zoomX);
+        EXPECT_FLOAT_EQ(o.GetScaleY(), l.zoomY);
+        EXPECT_EQ(+state->LayerAlpha[l.slot], l.opacity);
+        EXPECT_EQ(+state->LayerBright[l.slot], l.brightness);
+        EXPECT_FLOAT_EQ(state->LayerZoomX[l.slot], l.zoomX);
+    }
+    // Nothing was dropped from the empty ring; the next page starts new.
+    EXPECT_EQ(+state->LogCount, 0);
+    EXPECT_EQ(+state->LogWriteIndex, writeIndex);
+    EXPECT_EQ(script.NewPage, 1);
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
 }
 
 TEST_F(Saves, NoSaveIsMadeOutsideTheStory) {
