@@ -98,31 +98,30 @@ void AppendBounded(std::vector<char>& buffer, const std::string& text) {
     buffer[used + fit.size()] = 0;
 }
 
-// A text grid of the windows: cells of fontSize pixels, lines 32 apart, the entered names.
-MessageLayoutParams GridParams(int32_t x, int32_t y, int32_t columns, int32_t rows,
-                               int32_t fontSize, bool messageMode) {
+void EmptyPage(std::vector<char>& page) {
+    std::fill(page.begin(), page.end(), 0);
+}
+
+} // namespace
+
+MessageLayoutParams WindowTextGrid(int32_t x, int32_t y, int32_t columns, int32_t rows,
+                                   int32_t fontSize, int32_t lineHeight, bool messageMode) {
     MessageLayoutParams params;
     params.X = x;
     params.Y = y;
     params.Columns = columns;
     params.Rows = rows;
     params.FontSize = fontSize;
-    params.LineHeight = kLineHeight;
+    params.LineHeight = lineHeight;
     params.MessageMode = messageMode;
     params.GivenName = Settings.UserName;
     params.FamilyName = Settings.UserFamily;
     return params;
 }
 
-GlyphStyle TextStyle(uint32_t colour) {
+GlyphStyle WindowTextStyle(uint32_t colour) {
     return MakeGlyphStyle(colour, Settings.MessageReadedLumi, Settings.MessageReadedLumi2);
 }
-
-void EmptyPage(std::vector<char>& page) {
-    std::fill(page.begin(), page.end(), 0);
-}
-
-} // namespace
 
 uint32_t CScript::ReadGreyColour() {
     const uint32_t g = static_cast<uint32_t>(std::clamp(Settings.MessageReadedLumi, 0, 254));
@@ -192,8 +191,8 @@ void CScript::DrawNameWindow(bool show, uint32_t colour) {
                          w.Rows, 0);
     MessageLayoutEnd end;
     LayoutMessageInto(box->GetPicture(), *text->GetText(),
-                      GridParams(0, 0, w.Columns, w.Rows, kCell, false), MainFormSystemFont(),
-                      TextStyle(colour), {}, end);
+                      WindowTextGrid(0, 0, w.Columns, w.Rows, kCell, kLineHeight, false),
+                      MainFormSystemFont(), WindowTextStyle(colour), {}, end);
     text->Clear();
 
     int64_t x = int64_t{cur.X} + w.X + w.TextX;
@@ -314,13 +313,14 @@ void CScript::RenderMessageText(bool wholePage, uint32_t colour) {
     object->SetMessageText(text.c_str(), font, colour, cell, kLineHeight, cur.Columns, cur.Rows, 1);
     object->SetPosition(x, y);
     object->SetVisible(0);
-    MessageLayoutParams params = GridParams(x, y, cur.Columns, cur.Rows, cell, true);
+    MessageLayoutParams params =
+        WindowTextGrid(x, y, cur.Columns, cur.Rows, cell, kLineHeight, true);
     params.Wait = wait;
     params.Indent = HangingIndent;
     params.LineStart = lineStart;
     MessageLayoutEnd end;
     if (LayoutMessageInto(
-            page->GetPicture(), *object->GetText(), params, font, TextStyle(colour),
+            page->GetPicture(), *object->GetText(), params, font, WindowTextStyle(colour),
             [this](int32_t& frames) { WaitGlyphFrames(frames); }, end)) {
         object->SetTextEnd(end.X, end.Y);
         object->SetHangingIndent(end.Indent);

@@ -3,9 +3,13 @@
 // into a page and the ways the screen ends.
 #include "graphics/CDIBitmap.h"
 #include "shell/MenuItems.h"
+#include "tests/graphics/TextTestUtil.h"
 #include "tests/messages/ClickWaitFixture.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -27,6 +31,11 @@ std::string ButtonCommand() {
     std::string command = "mkdir -p cg";
     for (const auto& [name, slot] : files)
         command += " && convert " + button(slot) + " -depth 8 -type TrueColorAlpha cg/" + name;
+    // The backlog window and the buttons' plate.
+    for (const char* name : {"_WinLog.psd", "_lBack.psd"})
+        command += " && convert -size 300x40 xc:'rgb(10,20,30)' \\( -size 300x40 "
+                   "xc:'rgba(40,40,40,1)' -set page +0+0 \\) -depth 8 -type TrueColorAlpha cg/" +
+                   std::string(name);
     return command;
 }
 
@@ -297,6 +306,114 @@ TEST_F(Backlog, APageWhoseScriptIsGoneIsRefused) {
     EXPECT_EQ(+state->LogWriteIndex, kSerials & 255);
     EXPECT_EQ(LogShown, 0);
     EXPECT_FALSE(Object(79).IsReady());
+}
+
+TEST_F(Backlog, ARefusedReturnPutsBackTheScenePlaying) {
+    // The game shows a background of its own; page 2, whose script is gone, another one with
+    // its music. Browsing shows each page's scene and sounds.
+    ASSERT_EQ(testing_support::RunCommand(
+                  "cd '" + folder.Path() +
+                  "' && convert -size 800x600 xc:'rgb(30,60,90)' -type TrueColor BMP3:cg/bg01.bmp"
+                  " && convert -size 800x600 xc:'rgb(90,60,30)' -type TrueColor BMP3:cg/room.bmp"),
+              0);
+    Settings.LogCg = 1;
+    Settings.LogBgm = 1;
+    CopyName(state->LayerName[0], "room");
+    state->LayerBright[0] = 255;
+    state->LayerAlpha[0] = 255;
+    ASSERT_TRUE(Object(0).LoadPicture("cg\\room.bmp", 0));
+    CopyName(state->BgmName, "");
+    tagLOG_ENTRY& e = state->Log[(kSerials - 2) & 255];
+    CopyName(e.ScriptName, "gone");
+    CopyName(e.LayerName[0], "bg01");
+    CopyName(e.BgmName, "bgm07");
+    e.Flags[Sp1Behind] = 1;
+    uint32_t browsed = 0;
+    ASSERT_FALSE(
+        Browse({Latch(INPUT_WHEEL_UP), [&] { browsed = Object(0).GetPicture()->GetBits(0)[0]; }}));
+    EXPECT_EQ(browsed, 0xFF1E3C5Au);
+    EXPECT_STREQ(state->LayerName[0], "room");
+    EXPECT_EQ(Object(0).GetPicture()->GetBits(0)[0], 0xFF5A3C1Eu);
+    EXPECT_EQ(Object(0).GetOpacity(), 255);
+    EXPECT_STREQ(state->BgmName, "");
+    EXPECT_EQ(+state->Flags[Sp1Behind], 0);
+    EXPECT_STREQ(script.ScriptPath, "scr\\s01.scr");
+}
+
+TEST_F(Backlog, TheScreensPicturesAreReportedWhenMissing) {
+    // Frames, page plate and help are optional; the window, the plate and the buttons are not.
+    for (const char* name : {"_WinLog.psd", "_lVo.psd"})
+        std::filesystem::remove(folder.Path() + "/cg/" + name);
+    env.dialogs.Clear();
+    ASSERT_TRUE(Browse({}));
+    std::vector<std::string> named;
+    for (const auto& box : env.dialogs.boxes)
+        for (const char* name :
+             {"_WinLog.psd", "_lVo.psd", "_WinLog_F.psd", "_WinLogPag.psd", "_lMessage.psd"})
+            if (box.text.find(name) != std::string::npos)
+                named.emplace_back(name);
+    EXPECT_NE(std::find(named.begin(), named.end(), "_WinLog.psd"), named.end());
+    EXPECT_NE(std::find(named.begin(), named.end(), "_lVo.psd"), named.end());
+    for (const char* optional : {"_WinLog_F.psd", "_WinLogPag.psd", "_lMessage.psd"})
+        EXPECT_EQ(std::find(named.begin(), named.end(), optional), named.end()) << optional;
+}
+
+// With the fixed glyphs a character's box is inked from 2 pixels right of its cell and 2 rows
+// down; its rim is the ring just outside.
+TEST_F(Backlog, ThePageShowsTheEnteredNamesAndFollowsTheRimSwitch) {
+    MainForm->SystemFont = std::make_unique<text_test::FixedGlyphs>();
+    Settings.LogOld = 0;
+    state->WindowDefs[0].TextX = 20;
+    state->WindowDefs[0].TextY = 10;
+    // The name box: window 2's 200 x 24 and a cell more each way, 8 columns, 1 row.
+    tagWINDOW_DEF& name = state->WindowDefs[1];
+    name.X = 10;
+    name.Y = -40;
+    name.W = 200;
+    name.H = 24;
+    name.TextX = 0;
+    name.TextY = 0;
+    name.Columns = 8;
+    name.Rows = 1;
+    std::strcpy(Settings.UserName, testing_support::Sj("太郎").c_str());
+    tagLOG_ENTRY& newest = state->Log[(kSerials - 1) & 255];
+    CopyName(newest.PageText, testing_support::Sj("あ").c_str());
+    CopyName(newest.SpeakerName, testing_support::Sj("●名●さん").c_str());
+
+    struct Seen {
+        uint32_t glyph = 0, rim = 0;
+        std::array<uint32_t, 5> nameCells{};
+        int32_t nameX = 0;
+    };
+    for (const uint8_t rim : {1, 0}) {
+        SCOPED_TRACE(+rim);
+        FontRim = rim;
+        state->LogWriteIndex = kSerials & 255;
+        state->LogCount = 256;
+        Seen seen;
+        ASSERT_TRUE(Browse({[&] {
+            // The page's "あ" in its cell at (20, 10) of the text box.
+            const CDIBitmap* box = Object(85).GetPicture();
+            ASSERT_NE(box, nullptr);
+            seen.glyph = box->GetBits(0)[18 * box->GetWidth() + 28];
+            seen.rim = box->GetBits(0)[18 * box->GetWidth() + 21];
+            const CDIBitmap* names = Object(93).GetPicture();
+            ASSERT_NE(names, nullptr);
+            for (size_t k = 0; k < seen.nameCells.size(); ++k)
+                seen.nameCells[k] = names->GetBits(0)[8 * names->GetWidth() + 24 * k + 8];
+            seen.nameX = Object(93).GetX();
+        }}));
+        EXPECT_EQ(seen.glyph, 0xFFFFFFFFu);
+        EXPECT_EQ(seen.rim, rim ? 0x80000000u : 0u);
+        // "太郎さん": four cells, the entered name in the first two.
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(seen.nameCells[k], 0xFFFFFFFFu) << k;
+        EXPECT_EQ(seen.nameCells[4], 0u);
+        // Centred as drawn: name x 10, plus half of 8 columns (96) less a quarter of the 8
+        // bytes' 24-pixel half cells (48).
+        EXPECT_EQ(seen.nameX, 58);
+    }
+    FontRim = 1;
 }
 
 TEST_F(Backlog, DamagedRingFieldsAreKeptInside) {
