@@ -35,10 +35,9 @@ inline int32_t PageCount(const tagSAVE_DATA& s) {
     return std::clamp(count, 0, kLogEntries);
 }
 
-// Page 0 is the newest entry; the write index from a save is masked to the ring.
+// Page 1 is the newest entry; the write index from a save is taken within the ring.
 inline int32_t RingIndexOfPage(const tagSAVE_DATA& s, int32_t page) {
-    const int32_t write = s.LogWriteIndex;
-    return static_cast<int32_t>(static_cast<uint32_t>(write - page) & (kLogEntries - 1));
+    return LogRingIndex(s.LogWriteIndex, page);
 }
 
 // A field of an entry as text, never reading past the field.

@@ -68,11 +68,18 @@ void Blacken(int32_t object) {
                 bits[i] &= 0xFF000000u;
 }
 
-// The grid of the saved window definitions, of sizes a screen can have.
 MessageLayoutParams Grid(int32_t x, int32_t y, int32_t columns, int32_t rows, int32_t line,
                          bool messageMode) {
-    return WindowTextGrid(x, y, std::clamp(columns, 0, 200), std::clamp(rows, 0, 200), kCell, line,
-                          messageMode);
+    return WindowTextGrid(x, y, columns, rows, kCell, line, messageMode);
+}
+
+// A window definition as a save may carry it, with a grid of cells a screen can have.
+tagWINDOW_DEF Sized(const tagWINDOW_DEF& w) {
+    tagWINDOW_DEF sized = w;
+    const int32_t columns = w.Columns, rows = w.Rows; // packed fields: copied
+    sized.Columns = std::clamp(columns, 0, kMaxWindowCells);
+    sized.Rows = std::clamp(rows, 0, kMaxWindowCells);
+    return sized;
 }
 
 // Lays text out into the picture of `box` through the text object.
@@ -210,7 +217,8 @@ void CScript::OpenBacklogWindow() {
         Object(kLogFrame)->SetPosition(x, y);
     const tagWINDOW_DEF name = s.WindowDefs[1];
     if (FieldText(name.ImageName) != "NULL") {
-        const int32_t nx = x + name.X + name.ImageX, ny = y + name.Y + name.ImageY;
+        const int32_t nx = WindowSum(x, name.X, name.ImageX),
+                      ny = WindowSum(y, name.Y, name.ImageY);
         if (LoadRequired(kNamePicture, "cg\\_WinLogNam.psd", 0)) {
             Object(kNamePicture)->SetPosition(nx, ny);
             if (black)
@@ -223,7 +231,7 @@ void CScript::OpenBacklogWindow() {
         }
     }
     if (LoadIfThere(*this, kPagePlate, "cg\\_WinLogPag.psd", 0))
-        Object(kPagePlate)->SetPosition(x + 225, y - 39);
+        Object(kPagePlate)->SetPosition(WindowSum(x, 225), WindowSum(y, -39));
     struct tagBUTTON {
         int32_t Object;
         const char* Name;
@@ -242,7 +250,7 @@ void CScript::OpenBacklogWindow() {
         if (!LoadRequired(b.Object, b.Name, b.Hidden))
             continue;
         CDIBSprite* o = Object(b.Object);
-        o->SetPosition(x + 6, y - 23);
+        o->SetPosition(WindowSum(x, 6), WindowSum(y, -23));
         o->SetAnimationStopped(1);
         o->SetFrame(0);
     }
@@ -265,8 +273,8 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
     const int32_t ringIndex = RingIndexOfPage(s, page);
     const tagLOG_ENTRY& e = s.Log[ringIndex];
     const int32_t x = s.CurrentWindow.X, y = s.CurrentWindow.Y;
-    const tagWINDOW_DEF w0 = s.WindowDefs[0];
-    const tagWINDOW_DEF w2 = s.WindowDefs[1];
+    const tagWINDOW_DEF w0 = Sized(s.WindowDefs[0]);
+    const tagWINDOW_DEF w2 = Sized(s.WindowDefs[1]);
 
     ShowObject(kContinueButton, e.Flags[ReadModeOff] == 0);
 
@@ -276,8 +284,8 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
     if (box && Settings.LogOld) {
         boxMade = box->CreateBox(800, 728, 1, 0);
         box->SetPosition(0, -128);
-        textX = x + w0.TextX;
-        textY = y + w0.TextY + 128;
+        textX = WindowSum(x, w0.TextX);
+        textY = WindowSum(y, w0.TextY, 128);
     } else if (box && w0.W >= 1 && w0.W <= 4096 && w0.H >= 1 && w0.H <= 4096) {
         boxMade = box->CreateBox(w0.W, w0.H, 1, 0);
         box->SetPosition(w0.X, w0.Y);
@@ -298,7 +306,7 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
         LayText(kNameBox, speaker, MainFormSystemFont(),
                 Grid(0, 0, w2.Columns + 1, w2.Rows, 32, false));
         ClearRange(kNameText, kNameText);
-        int32_t nx = x + w2.X + w2.TextX;
+        int64_t nx = int64_t{x} + w2.X + w2.TextX;
         if (NameCenter) {
             // Centred by the name as drawn, the entered names in place of their placeholders.
             char shown[sizeof e.SpeakerName * 8];
@@ -306,7 +314,7 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
             const auto length = static_cast<int32_t>(std::strlen(shown));
             nx += (w2.Columns * kCell) / 2 - (length * kCell / 2) / 2;
         }
-        nameBox->SetPosition(nx, y + w2.Y + w2.TextY);
+        nameBox->SetPosition(WindowSum(nx, 0), WindowSum(y, w2.Y, w2.TextY));
         if (Settings.WindowWindow) {
             ShowObject(kNamePicture, true);
             ShowObject(kNameFrame, true);
@@ -345,7 +353,7 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
         char text[32];
         std::snprintf(text, sizeof text, "%3d/%d", page, count);
         if (label->SetLabelText(text, MainFormSystemFont(), kWhite, kCell, 0, 0, 0))
-            label->SetPosition(x + 275, y - 33);
+            label->SetPosition(WindowSum(x, 275), WindowSum(y, -33));
     }
     ShowObject(kLogWindow, e.Flags[NovelMode] == 0);
 }

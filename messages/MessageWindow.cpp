@@ -67,10 +67,6 @@ bool BoxFits(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kMaxWindowPixels && height <= kMaxWindowPixels;
 }
 
-int32_t Sum(int64_t a, int64_t b, int64_t c = 0) {
-    return static_cast<int32_t>(std::clamp<int64_t>(a + b + c, INT32_MIN, INT32_MAX));
-}
-
 std::string CgName(const std::string& image, const char* suffix) {
     return "cg\\" + image + suffix;
 }
@@ -103,6 +99,10 @@ void EmptyPage(std::vector<char>& page) {
 }
 
 } // namespace
+
+int32_t WindowSum(int64_t a, int64_t b, int64_t c) {
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b + c, INT32_MIN, INT32_MAX));
+}
 
 MessageLayoutParams WindowTextGrid(int32_t x, int32_t y, int32_t columns, int32_t rows,
                                    int32_t fontSize, int32_t lineHeight, bool messageMode) {
@@ -139,8 +139,8 @@ void CScript::DrawMessageWindow() {
     tagSAVE_DATA& s = StageState();
     const tagWINDOW_DEF w = s.CurrentWindow;
     const std::string image = ImageOf(w);
-    const int32_t x = Sum(w.X, w.ImageX);
-    const int32_t y = Sum(w.Y, w.ImageY);
+    const int32_t x = WindowSum(w.X, w.ImageX);
+    const int32_t y = WindowSum(w.Y, w.ImageY);
     CDIBSprite* picture = Object(kMessageWindowObject);
     if (picture && !image.empty() && image != "NULL") {
         std::string name = CgName(image, ".bmp");
@@ -201,7 +201,7 @@ void CScript::DrawNameWindow(bool show, uint32_t colour) {
         const int64_t length = GetSpeakerNameLength();
         x += int64_t{w.Columns} * kCell / 2 - (length * kCell / 2) / 2;
     }
-    box->SetPosition(Sum(x, 0), Sum(cur.Y, w.Y, w.TextY));
+    box->SetPosition(WindowSum(x, 0), WindowSum(cur.Y, w.Y, w.TextY));
 
     const std::string image = ImageOf(w);
     if (image == "NULL" || image.empty())
@@ -212,8 +212,8 @@ void CScript::DrawNameWindow(bool show, uint32_t colour) {
         if (!FileExists(picture.c_str(), false))
             return;
     }
-    const int32_t px = Sum(cur.X, w.X, w.ImageX);
-    const int32_t py = Sum(cur.Y, w.Y, w.ImageY);
+    const int32_t px = WindowSum(cur.X, w.X, w.ImageX);
+    const int32_t py = WindowSum(cur.Y, w.Y, w.ImageY);
     if (CDIBSprite* o = Object(kNameWindowObject))
         ShowWindowPicture(*o, picture, px, py);
     const std::string frame = CgName(image, "_F.psd");
@@ -257,7 +257,7 @@ void CScript::WaitGlyphFrames(int32_t& frames) {
 void CScript::RenderMessageText(bool wholePage, uint32_t colour) {
     tagSAVE_DATA& s = StageState();
     const tagWINDOW_DEF cur = s.CurrentWindow;
-    const int32_t margin = Sum(cur.X, cur.TextX);
+    const int32_t margin = WindowSum(cur.X, cur.TextX);
     int32_t x = TextCursorX;
     int32_t y = TextCursorY;
     int32_t cell = kCell;
@@ -364,7 +364,7 @@ bool CScript::CmdMsg() {
                 page->SetHasAlpha(1);
             }
         }
-        TextCursorX = Sum(cur.X, cur.TextX);
+        TextCursorX = WindowSum(cur.X, cur.TextX);
         TextCursorY = cur.TextY;
         HangingIndent = -1;
     }

@@ -44,6 +44,10 @@ enum MessageObjects : int32_t {
 constexpr int32_t kMaxWindowPixels = 4096;
 constexpr int32_t kMaxWindowCells = 256;
 
+// A place relative to a window, of any numbers a save or a script gave the window: the sum,
+// held within 32 bits.
+int32_t WindowSum(int64_t a, int64_t b, int64_t c = 0);
+
 // A text grid of the windows and the backlog: cells of fontSize pixels, lines lineHeight apart,
 // the placeholders drawn as the names the player entered.
 MessageLayoutParams WindowTextGrid(int32_t x, int32_t y, int32_t columns, int32_t rows,

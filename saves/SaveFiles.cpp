@@ -31,14 +31,10 @@ void SaveFileName(char (&out)[16], int32_t n) {
     std::snprintf(out, sizeof out, "Save%03d.dat", n);
 }
 
-int32_t RingIndex(int32_t index) {
-    return static_cast<int32_t>(static_cast<uint32_t>(index) & (kLogEntries - 1));
-}
-
 // The page a save resumes: the newest backlog entry, whose snapshot is the scene at the start
 // of the page. Before the first page there is none, and the state's own slots are the scene.
 const tagLOG_ENTRY* ResumedPage(const tagSAVE_DATA& s) {
-    return s.LogCount > 0 ? &s.Log[RingIndex(s.LogWriteIndex - 1)] : nullptr;
+    return s.LogCount > 0 ? &s.Log[LogRingIndex(s.LogWriteIndex, 1)] : nullptr;
 }
 
 // Writes the record's image as the named file; the old file stays unless every byte arrived.
@@ -112,7 +108,7 @@ bool FieldsSound(const tagSAVE_DATA& s) {
     for (int slot = 0; slot < kLayerSlots; ++slot)
         if (!SafeName(page->LayerName[slot], sizeof page->LayerName[slot], "cg\\"))
             return false;
-    const tagLOG_ENTRY& before = s.Log[RingIndex(s.LogWriteIndex - 2)];
+    const tagLOG_ENTRY& before = s.Log[LogRingIndex(s.LogWriteIndex, 2)];
     return Terminated(page->PageText, sizeof page->PageText) &&
            Terminated(before.PageText, sizeof before.PageText);
 }
@@ -324,12 +320,12 @@ bool CScript::LoadGame(int32_t n, bool allowRecall) {
     // The newest page is recorded again when it is shown. Before the first page nothing is
     // dropped, and the page starts new.
     if (page) {
-        const int32_t dropped = RingIndex(live.LogWriteIndex - 1);
+        const int32_t dropped = LogRingIndex(live.LogWriteIndex, 1);
         live.LogWriteIndex = dropped;
         live.LogCount = live.LogCount - 1;
         NewPage = page->Complete;
         if (!NewPage && !PageText.empty())
-            CopyName(PageText.data(), PageText.size(), live.Log[RingIndex(dropped - 1)].PageText);
+            CopyName(PageText.data(), PageText.size(), live.Log[LogRingIndex(dropped, 1)].PageText);
     }
 
     PreparePageObject(live);

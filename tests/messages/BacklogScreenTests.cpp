@@ -417,14 +417,61 @@ TEST_F(Backlog, ThePageShowsTheEnteredNamesAndFollowsTheRimSwitch) {
 }
 
 TEST_F(Backlog, DamagedRingFieldsAreKeptInside) {
-    // A count beyond the ring and a write index beyond it select real entries only.
-    state->LogCount = 100000;
-    state->LogWriteIndex = (kSerials & 255) + 256 * 7;
-    ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_UP)}));
-    EXPECT_EQ(ReturnedSerial(), kSerials - 1);
-    EXPECT_EQ(+state->LogWriteIndex, (kSerials - 2) & 255);
-    const int32_t count = state->LogCount;
-    EXPECT_EQ(count, 254);
+    // Serial k lies in slot (k - 1) mod 256: slot 254 last held serial 255, slot 42 serial 299.
+    struct Case {
+        int32_t writeIndex, count;
+        int32_t serial; // of page 2, one wheel step back
+        int32_t slot;   // where page 2 lies
+    };
+    const Case cases[] = {
+        {(kSerials & 255) + 256 * 7, 100000, kSerials - 1, 42},
+        {INT32_MIN, 256, 255, 254}, // INT32_MIN is 0 modulo 256
+        {INT32_MAX, 256, 254, 253}, // INT32_MAX is 255 modulo 256
+        {-1, INT32_MIN, 0, 0},      // no page at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writeIndex);
+        state->LogWriteIndex = c.writeIndex;
+        state->LogCount = c.count;
+        state->Variables[0] = 0;
+        if (c.serial == 0) {
+            EXPECT_FALSE(script.RunBacklog());
+            continue;
+        }
+        ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_UP)}));
+        EXPECT_EQ(ReturnedSerial(), c.serial);
+        EXPECT_EQ(+state->LogWriteIndex, c.slot);
+        const int32_t count = state->LogCount;
+        EXPECT_EQ(count, 254);
+    }
+}
+
+TEST_F(Backlog, WindowsOfAnyNumbersDrawNothingAbsurd) {
+    // A save may carry any numbers in its window definitions; the pages still draw and return.
+    MainForm->SystemFont = std::make_unique<text_test::FixedGlyphs>();
+    MainForm->LogFont = std::make_unique<text_test::FixedGlyphs>();
+    Settings.LogOld = 1;
+    state->CurrentWindow.X = INT32_MAX;
+    state->CurrentWindow.Y = INT32_MIN;
+    tagWINDOW_DEF& page = state->WindowDefs[0];
+    page.Columns = INT32_MIN;
+    page.Rows = INT32_MAX;
+    page.TextX = INT32_MAX;
+    page.TextY = INT32_MAX;
+    tagWINDOW_DEF& name = state->WindowDefs[1];
+    CopyName(name.ImageName, "_WinLog");
+    name.X = INT32_MAX;
+    name.Y = INT32_MAX;
+    name.ImageX = INT32_MAX;
+    name.TextX = INT32_MAX;
+    name.W = 200;
+    name.H = 24;
+    name.Columns = INT32_MAX;
+    name.Rows = INT32_MAX;
+    for (int32_t k = 1; k <= 3; ++k)
+        CopyName(state->Log[(kSerials - k) & 255].SpeakerName, testing_support::Sj("話者").c_str());
+    ASSERT_TRUE(Browse({Latch(INPUT_WHEEL_UP), Latch(INPUT_WHEEL_UP)}));
+    EXPECT_EQ(ReturnedSerial(), kSerials - 2);
 }
 
 TEST_F(Backlog, TheProgramsEndAndTheTitleEndTheScreen) {

@@ -344,6 +344,42 @@ TEST_F(Saves, ADamagedSaveIsRefusedAndChangesNothing) {
     EXPECT_NE(Boxes().back().find("Save006.dat"), std::string::npos);
 }
 
+TEST_F(Saves, AnyRingIndexOfASaveNamesASlotOfTheRing) {
+    MakeScene();
+    ASSERT_TRUE(script.SaveGame(5));
+    const std::vector<uint8_t> good = FileBytes("Save005.dat");
+    tagSAVE_DATA saved;
+    std::memcpy(static_cast<void*>(&saved), good.data(), kSize);
+    const tagLOG_ENTRY page = saved.Log[0];
+    struct Case {
+        int32_t writeIndex;
+        int32_t newest; // the slot before it, modulo 256
+    };
+    for (const Case c : {Case{INT32_MIN, 255}, Case{INT32_MAX, 254}, Case{-1, 254},
+                         Case{256 * 7 + 5, 4}, Case{0, 255}}) {
+        SCOPED_TRACE(c.writeIndex);
+        // The saved page alone lies in the newest slot, its background dimmed to 77; the others
+        // hold nothing.
+        tagSAVE_DATA record = saved;
+        std::memset(static_cast<void*>(record.Log), 0, sizeof record.Log);
+        tagLOG_ENTRY& newest = record.Log[c.newest];
+        newest = page;
+        newest.LayerParams[offsetof(tagSAVE_DATA, LayerBright) - offsetof(tagSAVE_DATA, LayerX)] =
+            77;
+        record.LogWriteIndex = c.writeIndex;
+        record.LogCount = 1;
+        record.Checksum = ComputeChecksum(record);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+        WriteBytes("Save005.dat", std::vector<uint8_t>(bytes, bytes + kSize));
+        ClearScreenObjects();
+        ASSERT_TRUE(script.LoadGame(5, false)) << ::testing::PrintToString(Boxes());
+        EXPECT_EQ(+state->LayerBright[0], 77);
+        EXPECT_EQ(Object(0).GetBrightness(), 77);
+        EXPECT_EQ(+state->LogWriteIndex, c.newest);
+        EXPECT_EQ(+state->LogCount, 0);
+    }
+}
+
 TEST_F(Saves, ALoadShowsTheSameObjectsAsTheRunThatSaved) {
     MakeScene();
     const std::vector<ObjectLook> saved = SlotObjects();
