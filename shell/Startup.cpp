@@ -139,7 +139,8 @@ void TMainForm::InitializeEngine() {
         return fatal(true);
     }
 
-    display->SetWindowMode(windowFlag_);
+    // Where full screen cannot show, the window that shows instead.
+    display->SetWindowMode(FullScreenUsable() ? windowFlag_ : 1);
     // The font dialog takes the face and style once it exists; the fonts are made from them.
     RebuildMessageFonts();
     ApplyCursorFile(Settings.MouseType != 0 && Settings.MouseName[0] ? Settings.MouseName

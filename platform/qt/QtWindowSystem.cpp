@@ -76,6 +76,12 @@ public:
         setContextMenuPolicy(Qt::PreventContextMenu);
     }
 
+    // Where the game area's picture lies.
+    QRect AreaRect() const {
+        const GameArea a = owner_.Area();
+        return {a.origin.x, a.origin.y, a.size.x, a.size.y};
+    }
+
 protected:
     bool event(QEvent* e) override {
         if (e->type() == DrainEventType()) {
@@ -102,16 +108,16 @@ protected:
         if (owner_.MovieCovering())
             return;
         QPainter p(this);
-        const GameArea a = owner_.Area();
-        const QRect target(a.origin.x, a.origin.y,
-                           static_cast<int>(std::lround(kGameWidth * a.scaleX)),
-                           static_cast<int>(std::lround(kGameHeight * a.scaleY)));
+        const QRect target = AreaRect();
         const QRegion bands = QRegion(rect()).subtracted(QRegion(target));
         for (const QRect& r : bands)
             p.fillRect(r, Qt::black);
-        const QImage frame(reinterpret_cast<const uchar*>(owner_.Screen().data()), kGameWidth,
-                           kGameHeight, kGameWidth * 4, QImage::Format_RGB32);
-        p.drawImage(target, frame);
+        // The window keeps the picture at the size it shows (scaled where full screen scales
+        // it): painting only copies.
+        const QImage frame(reinterpret_cast<const uchar*>(owner_.ShownArea().data()),
+                           target.width(), target.height(), target.width() * 4,
+                           QImage::Format_RGB32);
+        p.drawImage(target.topLeft(), frame);
     }
 
     void mousePressEvent(QMouseEvent* e) override { Button(e, true); }
@@ -236,10 +242,13 @@ public:
         QCoreApplication::postEvent(view_, new QEvent(DrainEventType()));
     }
     void Repaint(bool now) override {
+        // A new frame changes the game area only; the bands were painted when the window
+        // last changed its size or showed.
+        const QRect area = view_->AreaRect();
         if (now)
-            view_->repaint();
+            view_->repaint(area);
         else
-            view_->update();
+            view_->update(area);
     }
     void RequestClose() override {
         // A window that is not on the screen has nothing for Qt to close.
