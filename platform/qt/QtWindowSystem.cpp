@@ -287,14 +287,15 @@ public:
         QScreen* screen = top_->screen() ? top_->screen() : QGuiApplication::primaryScreen();
         if (on) {
             const QRect s = screen ? screen->geometry() : QRect(0, 0, size.x, size.y);
+            // The menu bar is off the screen; it shows over the top edge when revealed. It goes
+            // before the layout settles, or the window keeps its height on top of the screen's.
+            if (menus_)
+                top_->menuBar()->hide();
             // The fixed-size layout would resize the window after the fact, and an explicit
             // resize drops the full-screen state: the layout settles first, unconstrained.
             top_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
             view_->setFixedSize(s.size());
             top_->layout()->activate();
-            // The menu bar is off the screen; it shows over the top edge when revealed.
-            if (menus_)
-                top_->menuBar()->hide();
             if (!top_->windowFlags().testFlag(Qt::FramelessWindowHint))
                 top_->setWindowFlag(Qt::FramelessWindowHint, true);
             top_->setGeometry(s);
@@ -314,10 +315,16 @@ public:
         if (wasFull) {
             // A window that closed (the desktop comes back at exit) stays hidden.
             const bool visible = top_->isVisible();
+            // The frame comes back on a new platform window, which gets the keyboard only when
+            // asked for it (without a window manager, nobody else gives it); a window that lost
+            // the foreground to another program does not take it back.
+            const bool active = top_->isActiveWindow();
             top_->setWindowFlag(Qt::FramelessWindowHint, false);
             if (visible)
                 top_->showNormal();
-            else
+            if (visible && active)
+                top_->activateWindow();
+            if (!visible)
                 top_->setWindowState(top_->windowState() & ~Qt::WindowFullScreen);
             top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
             top_->layout()->activate();
