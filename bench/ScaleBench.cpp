@@ -113,8 +113,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the medians only.
         for (const Run& r : runs)
-            if (r.iterations > 0)
+            if (r.iterations > 0 &&
+                (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median"))
                 times_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
     void Finalize() override {
