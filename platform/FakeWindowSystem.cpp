@@ -65,8 +65,10 @@ public:
     }
     Point SetFullScreen(bool on, Point size) override {
         ++(on ? system_.fullScreenSwitches_ : system_.windowedSwitches_);
-        // Like a borderless window over a desktop this large: the screen is the desktop.
-        if (on && system_.desktop_.width > 0 && system_.desktop_.height > 0)
+        // Like a borderless window over a desktop this large: the screen is the desktop,
+        // unless the system switches it to the mode asked for.
+        if (on && !system_.switchesModes_ && system_.desktop_.width > 0 &&
+            system_.desktop_.height > 0)
             return {system_.desktop_.width, system_.desktop_.height};
         return on ? size : Point{kGameWidth, kGameHeight};
     }
@@ -152,11 +154,12 @@ uint32_t FakeWindowSystem::ClientPixelAt(int32_t x, int32_t y) const {
     const Point size = window_->ClientSize();
     if (x < 0 || y < 0 || x >= size.x || y >= size.y)
         return 0;
-    const Point origin = window_->Area().origin;
-    const int32_t gx = x - origin.x, gy = y - origin.y;
-    if (gx < 0 || gy < 0 || gx >= kGameWidth || gy >= kGameHeight)
+    const GameArea area = paintedArea_;
+    const int32_t ax = x - area.origin.x, ay = y - area.origin.y;
+    if (ax < 0 || ay < 0 || ax >= area.size.x || ay >= area.size.y)
         return 0xFF000000u;
-    return PixelAt(gx, gy);
+    const size_t at = static_cast<size_t>(ay) * area.size.x + ax;
+    return at < shownArea_.size() ? shownArea_[at] : 0xFF000000u;
 }
 
 void FakeWindowSystem::PaintNow() {
@@ -164,6 +167,8 @@ void FakeWindowSystem::PaintNow() {
     if (!window_ || window_->MovieCovering())
         return;
     screen_ = window_->Screen();
+    shownArea_ = window_->ShownArea();
+    paintedArea_ = window_->Area();
     ++paints_;
 }
 
@@ -284,9 +289,11 @@ void FakeWindowSystem::SetActive(bool applicationActive, bool windowActive) {
         window_->DeliverActivation(applicationActive);
 }
 
-void FakeWindowSystem::SetModes(std::vector<ScreenMode> modes, ScreenMode desktop) {
+void FakeWindowSystem::SetModes(std::vector<ScreenMode> modes, ScreenMode desktop,
+                                bool switchesModes) {
     modes_ = std::move(modes);
     desktop_ = desktop;
+    switchesModes_ = switchesModes;
 }
 
 BoxResult FakeDialogs::ShowMessageBox(const MessageBoxRequest& request) {

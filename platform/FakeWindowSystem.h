@@ -39,6 +39,7 @@ public:
     uint8_t ModifiersNow() const override { return modifiers_; }
     std::vector<ScreenMode> ScreenModes() const override { return modes_; }
     ScreenMode DesktopMode() const override { return desktop_; }
+    bool SwitchesVideoModes() const override { return switchesModes_; }
     void SetApplicationTitle(std::string_view cp932) override;
 
     // ---- What the program did ----
@@ -52,8 +53,8 @@ public:
     // The window's picture as last painted: kGameWidth x kGameHeight, 0xFFRRGGBB.
     const std::vector<uint32_t>& Screen() const { return screen_; }
     uint32_t PixelAt(int32_t x, int32_t y) const;
-    // The whole client area as painted: the game picture at the window's game area, black
-    // bands around it in full screen (0 outside the client).
+    // The whole client area as painted: the game picture at the window's game area, at the
+    // area's size, black bands around it in full screen (0 outside the client).
     uint32_t ClientPixelAt(int32_t x, int32_t y) const;
     // Full-screen switches the window asked for, and its last client size.
     uint32_t FullScreenSwitches() const { return fullScreenSwitches_; }
@@ -89,7 +90,10 @@ public:
     void SetModifiers(uint8_t modifiers) { modifiers_ = modifiers; }
     void SetCursor(Point client) { cursor_ = client; }
     void SetMinimized(bool minimized) { minimized_ = minimized; }
-    void SetModes(std::vector<ScreenMode> modes, ScreenMode desktop);
+    // The modes listed and the desktop's. A system that switches modes gives full screen the
+    // size of the mode asked for; one that does not (like every real backend of ours) gives it
+    // the desktop's size.
+    void SetModes(std::vector<ScreenMode> modes, ScreenMode desktop, bool switchesModes = false);
 
     // ---- Menus ----
     // The height the menu bar takes above the game area while the window has one.
@@ -149,8 +153,11 @@ private:
     std::string title_;
     std::string icon_;
     std::vector<uint32_t> screen_;
+    std::vector<uint32_t> shownArea_;
+    GameArea paintedArea_;
     std::vector<ScreenMode> modes_;
     ScreenMode desktop_;
+    bool switchesModes_ = false;
 };
 
 // Message boxes for tests: records each one and answers from a queue (then with the default:

@@ -172,6 +172,8 @@ bool GameWindow::Present(const FrameView& frame, bool immediately) {
         static_cast<int64_t>(frame.pitchBytes) < static_cast<int64_t>(frame.width) * 4)
         return false;
     ComposeScreen(frame, screen_.data());
+    if (!scaled_.empty())
+        scaler_.Scale(screen_.data(), scaled_.data());
     ++presentCount_;
     if (peer_ && !closed_)
         peer_->Repaint(immediately);
@@ -183,7 +185,7 @@ void GameWindow::Repaint() {
         peer_->Repaint(false);
 }
 
-void GameWindow::SetFullScreen(bool on, int32_t width, int32_t height) {
+void GameWindow::SetFullScreen(bool on, int32_t width, int32_t height, AreaFit fit) {
     const Point wanted{std::max(width, kGameWidth), std::max(height, kGameHeight)};
     Point client = peer_ ? peer_->SetFullScreen(on, wanted) : (on ? wanted : Point{});
     if (!on)
@@ -195,16 +197,41 @@ void GameWindow::SetFullScreen(bool on, int32_t width, int32_t height) {
     fullScreenTop_ = 0;
     if (menuBarRevealed_)
         RevealMenuBar(false);
-    area_ = {};
+    GameArea area;
+    if (on && fit == AreaFit::Scaled) {
+        // The largest size of the game's shape that fits, rounded to whole pixels along the
+        // side that does not fill the client.
+        if (int64_t{client.x} * kGameHeight >= int64_t{client.y} * kGameWidth)
+            area.size = {static_cast<int32_t>((int64_t{client.y} * kGameWidth + kGameHeight / 2) /
+                                              kGameHeight),
+                         client.y};
+        else
+            area.size = {client.x,
+                         static_cast<int32_t>((int64_t{client.x} * kGameHeight + kGameWidth / 2) /
+                                              kGameWidth)};
+    }
     if (on)
-        area_.origin = {client.x / 2 - kGameWidth / 2, client.y / 2 - kGameHeight / 2};
+        area.origin = {client.x / 2 - area.size.x / 2, client.y / 2 - area.size.y / 2};
+    SetArea(area);
+}
+
+void GameWindow::SetArea(const GameArea& area) {
+    area_ = {area.origin, {std::max(area.size.x, kGameWidth), std::max(area.size.y, kGameHeight)}};
+    if (area_.size == Point{kGameWidth, kGameHeight}) {
+        scaled_ = {};
+        return;
+    }
+    if (scaler_.ToWidth() != area_.size.x || scaler_.ToHeight() != area_.size.y)
+        scaler_.Prepare(kGameWidth, kGameHeight, area_.size.x, area_.size.y);
+    scaled_.resize(static_cast<size_t>(area_.size.x) * area_.size.y);
+    // The last frame at the new size, for the paint that comes before the next one.
+    scaler_.Scale(screen_.data(), scaled_.data());
 }
 
 Point GameWindow::ClientToGame(Point client) const {
-    const float sx = area_.scaleX > 0 ? area_.scaleX : 1.0f;
-    const float sy = area_.scaleY > 0 ? area_.scaleY : 1.0f;
-    return {static_cast<int32_t>(static_cast<float>(client.x - area_.origin.x) / sx),
-            static_cast<int32_t>(static_cast<float>(client.y - area_.origin.y) / sy)};
+    const int64_t x = (int64_t{client.x} - area_.origin.x) * kGameWidth / area_.size.x;
+    const int64_t y = (int64_t{client.y} - area_.origin.y) * kGameHeight / area_.size.y;
+    return {static_cast<int32_t>(x), static_cast<int32_t>(y)};
 }
 
 Point GameWindow::CursorPosition() const {

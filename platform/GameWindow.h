@@ -6,6 +6,7 @@
 
 #include "platform/CursorFile.h"
 #include "platform/Input.h"
+#include "platform/PictureScaler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +27,17 @@ constexpr int32_t kGameHeight = 600;
 // The window messages the program posts to its own main window.
 constexpr uint32_t WM_USER = 0x0400;
 
-// Where the game area lies in the client area, and its scale (game to client pixels).
+// Where the game area lies in the client area, and its size there: kGameWidth x kGameHeight,
+// or larger where full screen scales the game up.
 struct GameArea {
     Point origin;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
+    Point size{kGameWidth, kGameHeight};
 };
+
+// How full screen fills a client larger than the game area: the game area centred at its own
+// size (the screen was switched to a mode that suits it), or scaled up to the largest size
+// that fits with its shape kept, centred (the screen keeps its own size).
+enum class AreaFit { Centred, Scaled };
 
 // A frame to present: 32-bit pixels 0xAARRGGBB, rows top-down, pitch in bytes. The alpha byte
 // is ignored: frames show opaque. The shake offsets move the picture inside the game area; a
@@ -165,14 +171,18 @@ public:
     void SetMovieCovering(bool covering) { movieCovering_ = covering; }
     bool MovieCovering() const { return movieCovering_; }
     uint32_t PresentCount() const { return presentCount_; }
-    // The picture painting shows: kGameWidth x kGameHeight pixels 0xFFRRGGBB (black before
-    // the first frame).
+    // The game's picture as the window shows it: kGameWidth x kGameHeight pixels 0xFFRRGGBB
+    // (black before the first frame).
     const std::vector<uint32_t>& Screen() const { return screen_; }
+    // The same at the game area's size in the client (Area().size), what painting puts there.
+    const std::vector<uint32_t>& ShownArea() const { return scaled_.empty() ? screen_ : scaled_; }
 
     // Full screen with a client of width x height (sizes below the game area count as the
-    // game area): the game area centred in it with black bands, scale 1. Off: the 800 x 600
-    // client, game area at its top left, the window centred on the screen.
-    void SetFullScreen(bool on, int32_t width = kGameWidth, int32_t height = kGameHeight);
+    // game area; the toolkit may give another size): the game area fitted into the client
+    // the toolkit gave, black bands around it. Off: the 800 x 600 client, game area at its
+    // top left, the window centred on the screen.
+    void SetFullScreen(bool on, int32_t width = kGameWidth, int32_t height = kGameHeight,
+                       AreaFit fit = AreaFit::Scaled);
     bool IsFullScreen() const { return fullScreen_; }
     Point ClientSize() const { return clientSize_; }
     // Where the window's top edge is asked to be in full screen (the caption and menu bar
@@ -181,7 +191,10 @@ public:
     int32_t FullScreenTop() const { return fullScreenTop_; }
 
     GameArea Area() const { return area_; }
-    void SetArea(const GameArea& area) { area_ = area; }
+    // A size below the game area's counts as the game area's.
+    void SetArea(const GameArea& area);
+    // Relative to the game area's origin and divided by its scale, truncated toward zero:
+    // points left of or above the area are negative, right of or below it 800 or 600 and more.
     Point ClientToGame(Point client) const;
     // The pointer now, in client coordinates.
     Point CursorPosition() const;
@@ -263,6 +276,9 @@ private:
     GameArea area_;
     Point lastMouse_;
     std::vector<uint32_t> screen_;
+    // The game area's picture where it is scaled (empty at the game's own size).
+    PictureScaler scaler_;
+    std::vector<uint32_t> scaled_;
 };
 
 } // namespace platform

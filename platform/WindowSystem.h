@@ -50,6 +50,9 @@ public:
     virtual std::vector<ScreenMode> ScreenModes() const = 0;
     // The primary screen's current mode.
     virtual ScreenMode DesktopMode() const = 0;
+    // Whether full screen can switch the screen to another video mode. Ours never do: full
+    // screen is a borderless window over the screen at the screen's own size.
+    virtual bool SwitchesVideoModes() const { return false; }
 
     // The application's title (CP932).
     virtual void SetApplicationTitle(std::string_view cp932) = 0;

@@ -319,7 +319,7 @@ void TOptionForm::FormShow() {
     wide->setCurrentIndex(Settings.DisplayRefresh >= 0 && Settings.DisplayRefresh < wide->count()
                               ? Settings.DisplayRefresh
                               : -1);
-    m.Combo("CBoxFullType")->setCurrentIndex(0);
+    m.Combo("CBoxFullType")->setCurrentIndex(FullScreenScaling());
     m.Combo("CBoxFullType")->setEnabled(false);
     m.Widget("GBoxVoiceGuide")->setVisible(layout.GuideGroup);
     m.Widget("GBoxChrVo")->setVisible(layout.CharacterGroup);

@@ -14,9 +14,14 @@ std::vector<tagDISPLAY_MODE> DisplayModeTable;
 
 namespace {
 
-bool Acceptable(const platform::ScreenMode& m, const platform::ScreenMode& desktop) {
+bool Acceptable(const platform::ScreenMode& m, const platform::ScreenMode& desktop,
+                bool switching) {
     if (m.depth != desktop.depth || m.width < 800)
         return false;
+    // Without a mode switch the mode is a screen at its own size, and full screen scales the
+    // game area up to it: any screen that holds the game area does.
+    if (!switching)
+        return m.height >= 600;
     if (m.width == 1024 && m.height == 768)
         return false;
     if (m.height == 900)
@@ -30,10 +35,11 @@ void EnumerateFullScreenModes() {
     platform::WindowSystem& system = platform::GetWindowSystem();
     DesktopDisplayMode = system.DesktopMode();
     DisplayModeTable.clear();
+    const bool switching = system.SwitchesVideoModes();
     for (const platform::ScreenMode& m : system.ScreenModes()) {
         if (DisplayModeTable.size() >= kMaxDisplayModes)
             break;
-        if (!Acceptable(m, DesktopDisplayMode))
+        if (!Acceptable(m, DesktopDisplayMode, switching))
             continue;
         const bool listed = std::any_of(
             DisplayModeTable.begin(), DisplayModeTable.end(), [&](const tagDISPLAY_MODE& e) {
@@ -56,16 +62,22 @@ const tagDISPLAY_MODE* SelectedDisplayMode() {
     return &DisplayModeTable.front();
 }
 
+bool FullScreenUsable() {
+    return !DisplayModeTable.empty();
+}
+
+int32_t FullScreenScaling() {
+    return platform::GetWindowSystem().SwitchesVideoModes() ? 0 : 1;
+}
+
 void ApplyFullScreenMode() {
     platform::GameWindow* window = MainForm->Window();
-    if (!window)
-        return;
     const tagDISPLAY_MODE* mode = SelectedDisplayMode();
-    if (!mode) {
-        window->SetFullScreen(false);
+    if (!window || !mode)
         return;
-    }
-    window->SetFullScreen(true, mode->Width, mode->Height);
+    window->SetFullScreen(true, mode->Width, mode->Height,
+                          FullScreenScaling() == 0 ? platform::AreaFit::Centred
+                                                   : platform::AreaFit::Scaled);
 }
 
 void RestoreDesktopMode() {
@@ -78,6 +90,15 @@ void TMainForm::ApplyWindowMode(bool windowed, bool updateMenu) {
         if (CDIBSprite* captured = ScreenObjects[CDIB::kCapturedSceneObject])
             captured->Clear();
         display->SetSuspended(1);
+    }
+    // Where full screen cannot show, the window shows, and the menus, the display's flag and
+    // with it the settings file say so.
+    if (!windowed && !FullScreenUsable()) {
+        windowed = true;
+        updateMenu = true;
+        windowFlag_ = 1;
+        if (CDIB* display = EngineObjects.Display)
+            display->SetWindowMode(1);
     }
     if (windowed) {
         RestoreDesktopMode();

@@ -139,7 +139,8 @@ void TMainForm::InitializeEngine() {
         return fatal(true);
     }
 
-    display->SetWindowMode(windowFlag_);
+    // Where full screen cannot show, the window that shows instead.
+    display->SetWindowMode(FullScreenUsable() ? windowFlag_ : 1);
     // The message fonts are made from the face and style of the settings.
     RebuildMessageFonts();
     ApplyCursorFile(Settings.MouseType != 0 && Settings.MouseName[0] ? Settings.MouseName

@@ -76,6 +76,12 @@ public:
         setContextMenuPolicy(Qt::PreventContextMenu);
     }
 
+    // Where the game area's picture lies.
+    QRect AreaRect() const {
+        const GameArea a = owner_.Area();
+        return {a.origin.x, a.origin.y, a.size.x, a.size.y};
+    }
+
 protected:
     bool event(QEvent* e) override {
         if (e->type() == DrainEventType()) {
@@ -102,16 +108,16 @@ protected:
         if (owner_.MovieCovering())
             return;
         QPainter p(this);
-        const GameArea a = owner_.Area();
-        const QRect target(a.origin.x, a.origin.y,
-                           static_cast<int>(std::lround(kGameWidth * a.scaleX)),
-                           static_cast<int>(std::lround(kGameHeight * a.scaleY)));
+        const QRect target = AreaRect();
         const QRegion bands = QRegion(rect()).subtracted(QRegion(target));
         for (const QRect& r : bands)
             p.fillRect(r, Qt::black);
-        const QImage frame(reinterpret_cast<const uchar*>(owner_.Screen().data()), kGameWidth,
-                           kGameHeight, kGameWidth * 4, QImage::Format_RGB32);
-        p.drawImage(target, frame);
+        // The window keeps the picture at the size it shows (scaled where full screen scales
+        // it): painting only copies.
+        const QImage frame(reinterpret_cast<const uchar*>(owner_.ShownArea().data()),
+                           target.width(), target.height(), target.width() * 4,
+                           QImage::Format_RGB32);
+        p.drawImage(target.topLeft(), frame);
     }
 
     void mousePressEvent(QMouseEvent* e) override { Button(e, true); }
@@ -236,10 +242,13 @@ public:
         QCoreApplication::postEvent(view_, new QEvent(DrainEventType()));
     }
     void Repaint(bool now) override {
+        // A new frame changes the game area only; the bands were painted when the window
+        // last changed its size or showed.
+        const QRect area = view_->AreaRect();
         if (now)
-            view_->repaint();
+            view_->repaint(area);
         else
-            view_->update();
+            view_->update(area);
     }
     void RequestClose() override {
         // A window that is not on the screen has nothing for Qt to close.
@@ -278,14 +287,15 @@ public:
         QScreen* screen = top_->screen() ? top_->screen() : QGuiApplication::primaryScreen();
         if (on) {
             const QRect s = screen ? screen->geometry() : QRect(0, 0, size.x, size.y);
+            // The menu bar is off the screen; it shows over the top edge when revealed. It goes
+            // before the layout settles, or the window keeps its height on top of the screen's.
+            if (menus_)
+                top_->menuBar()->hide();
             // The fixed-size layout would resize the window after the fact, and an explicit
             // resize drops the full-screen state: the layout settles first, unconstrained.
             top_->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
             view_->setFixedSize(s.size());
             top_->layout()->activate();
-            // The menu bar is off the screen; it shows over the top edge when revealed.
-            if (menus_)
-                top_->menuBar()->hide();
             if (!top_->windowFlags().testFlag(Qt::FramelessWindowHint))
                 top_->setWindowFlag(Qt::FramelessWindowHint, true);
             top_->setGeometry(s);
@@ -305,10 +315,16 @@ public:
         if (wasFull) {
             // A window that closed (the desktop comes back at exit) stays hidden.
             const bool visible = top_->isVisible();
+            // The frame comes back on a new platform window, which gets the keyboard only when
+            // asked for it (without a window manager, nobody else gives it); a window that lost
+            // the foreground to another program does not take it back.
+            const bool active = top_->isActiveWindow();
             top_->setWindowFlag(Qt::FramelessWindowHint, false);
             if (visible)
                 top_->showNormal();
-            else
+            if (visible && active)
+                top_->activateWindow();
+            if (!visible)
                 top_->setWindowState(top_->windowState() & ~Qt::WindowFullScreen);
             top_->layout()->setSizeConstraint(QLayout::SetFixedSize);
             top_->layout()->activate();

@@ -117,6 +117,8 @@ TEST_F(OptionFormTest, ShowingFillsTheControlsAndForcesItsSettings) {
     EXPECT_EQ(Combo("CBoxChrVoice")->count(), 11);
     EXPECT_EQ(Combo("CBoxChrVoice")->currentText(), QString::fromUtf8("春日 陽菜"));
     EXPECT_FALSE(Combo("CBoxFullType")->isEnabled());
+    // Full screen shows the game area scaled up to the screen with its shape kept.
+    EXPECT_EQ(Combo("CBoxFullType")->currentText(), QString::fromUtf8("拡大（縦横比維持）"));
     EXPECT_EQ(Combo("CBoxKeyDef")->currentIndex(), 1); // Space cancels
     Combo("CBoxKeyName")->setCurrentIndex(1);
     EXPECT_EQ(Combo("CBoxKeyDef")->currentIndex(), 1); // Enter, as set above

@@ -4,6 +4,7 @@
 // engine does not start and only the input handlers run.
 #include "platform/Text.h"
 #include "script/CScript.h"
+#include "shell/DisplayModes.h"
 #include "shell/InputMap.h"
 #include "shell/Shortcuts.h"
 #include "tests/shell/ShellFixture.h"
@@ -268,6 +269,7 @@ TEST_F(InputMap, AltEnterSwitchesTheWindowModeOncePerPress) {
         return ini[key + 9] - '0';
     };
     ASSERT_EQ(savedMode(), 1);
+    EnumerateFullScreenModes(); // as the window's first showing does
     const size_t posted = form->Window()->PendingMessages();
     Down(Key::Enter, MOD_ALT);
     EXPECT_EQ(savedMode(), 0);

@@ -80,6 +80,7 @@ TEST(CommandLine, TheLastDebugWordWins) {
     DeveloperMode = 0;
 }
 
+// On a system that switches video modes: the modes that suit the game area at its own size.
 TEST_F(Program, FullScreenModesAreListedByTheirRules) {
     system.SetModes(
         {
@@ -96,7 +97,7 @@ TEST_F(Program, FullScreenModesAreListedByTheirRules) {
             {1366, 768, 32, 60},
             {1920, 1080, 32, 60},
         },
-        {1920, 1080, 32, 60});
+        {1920, 1080, 32, 60}, true);
     EnumerateFullScreenModes();
     const std::vector<std::array<int32_t, 4>> want = {{800, 600, 32, 60},
                                                       {800, 600, 32, 75},
@@ -113,7 +114,7 @@ TEST_F(Program, FullScreenModesAreListedByTheirRules) {
     std::vector<platform::ScreenMode> many;
     for (int32_t hz = 1; hz <= 40; ++hz)
         many.push_back({800, 600, 32, hz});
-    system.SetModes(many, {800, 600, 32, 60});
+    system.SetModes(many, {800, 600, 32, 60}, true);
     EnumerateFullScreenModes();
     EXPECT_EQ(DisplayModeTable.size(), 30u);
 }

@@ -1,6 +1,6 @@
 // Full screen on Qt's offscreen platform with a 1280 x 720 screen: the window covers the
-// screen without a frame, the game area shows centred with black bands, and the window comes
-// back as an 800 x 600 game area.
+// screen without a frame, the game area shows 1.2 times its size, centred between black bands
+// left and right, and the window comes back as an 800 x 600 game area.
 #include "platform/qt/QtWindowSystem.h"
 #include "platform/qt/QtWindows.h"
 
@@ -95,7 +95,8 @@ TEST(QtFullScreen, CoversTheScreenAndLetterboxesTheGameArea) {
     EXPECT_TRUE(top->isFullScreen());
     EXPECT_TRUE(top->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(view->geometry(), QRect(0, 0, 1280, 720));
-    EXPECT_EQ(window->Area().origin, (platform::Point{240, 60}));
+    EXPECT_EQ(window->Area().origin, (platform::Point{160, 0}));
+    EXPECT_EQ(window->Area().size, (platform::Point{960, 720}));
     {
         const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), QSize(1280, 720));
@@ -103,10 +104,13 @@ TEST(QtFullScreen, CoversTheScreenAndLetterboxesTheGameArea) {
             int x, y;
             uint32_t expect;
         };
-        for (const Probe p : {Probe{240, 60, Marked(0, 0)}, Probe{1039, 659, Marked(799, 599)},
-                              Probe{640, 360, Marked(400, 300)}, Probe{239, 300, 0xFF000000u},
-                              Probe{1040, 300, 0xFF000000u}, Probe{640, 59, 0xFF000000u},
-                              Probe{640, 660, 0xFF000000u}, Probe{0, 0, 0xFF000000u}}) {
+        // At 1.2 a game pixel n covers the client pixels from 1.2 n on: client 160 + 480 lies
+        // wholly in game column 400, and the first and last client pixels in the first and last
+        // game pixels.
+        for (const Probe p : {Probe{160, 0, Marked(0, 0)}, Probe{1119, 719, Marked(799, 599)},
+                              Probe{640, 360, Marked(400, 300)}, Probe{159, 300, 0xFF000000u},
+                              Probe{1120, 300, 0xFF000000u}, Probe{0, 0, 0xFF000000u},
+                              Probe{1279, 719, 0xFF000000u}}) {
             SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
             EXPECT_EQ(shown.pixel(p.x, p.y), p.expect);
         }

@@ -85,3 +85,19 @@ expect_clean_quit() {
     [ "$(grep -c -e '^box: ' -e '^script error: ' "$work/log" || true)" -eq 1 ] ||
         fail "boxes besides the quit question"
 }
+
+# Polls until the check function finds nothing wrong, for SECONDS at most (120 by default):
+# each try runs the script's shoot function, empties $why, then the check, which adds a reason
+# to $why for each thing it finds wrong.
+poll_until() { # WHAT CHECK-FUNCTION [SECONDS]
+    local deadline=$((SECONDS + ${3:-120}))
+    while :; do
+        kill -0 "$pid" 2>/dev/null || fail "the program ended before $1"
+        shoot
+        why=""
+        "$2"
+        [ -z "$why" ] && break
+        [ "$SECONDS" -lt "$deadline" ] || fail "no $1:$why"
+        sleep 0.2
+    done
+}

@@ -83,16 +83,7 @@ expect_cursor() { expect_count 800x180+0+420 A0C0FF 40 "no click-wait cursor"; }
 
 # Polls the screen until the check function finds nothing wrong, for two minutes at most.
 wait_for() { # NAME CHECK-FUNCTION
-    local deadline=$((SECONDS + 120))
-    while :; do
-        kill -0 "$pid" 2>/dev/null || fail "the program ended before $1"
-        shoot
-        why=""
-        "$2"
-        [ -z "$why" ] && break
-        [ "$SECONDS" -lt "$deadline" ] || fail "no $1:$why"
-        sleep 0.2
-    done
+    poll_until "$1" "$2"
     cp "$work/area.png" "$out/story-$1.png"
     echo "shown: $1"
 }
