@@ -119,15 +119,15 @@ guide() {
 guide _iMessage.psd バックログを見る ロード画面を開く セーブ画面を開く 前の選択肢に戻る \
     次の選択肢まで進む スキップする オートモードにする 設定を開く ゲームを終える
 # The click-wait cursors: a small pulsing square of a colour nothing else on the screen has, and
-# the marks of auto and skip mode in its place.
+# the marks of auto and skip mode in its place, pulsing between two colours of their own.
 frames _Ret.psd 16 16 -- -fill '#a0c0ff' -draw 'rectangle 2,2 13,13' \
     -- -fill '#a0c0ff' -draw 'rectangle 4,4 11,11'
 mode_cursor() { # NAME TEXT COLOUR DIMMED
-    local bright dim
-    read -ra bright <<<"$(centred 48 16 24 8 13 "$3")"
-    read -ra dim <<<"$(centred 48 16 24 8 13 "$4")"
-    frames "$1" 48 16 -- "${bright[@]}" "$2" -gravity northwest \
-        -- "${dim[@]}" "$2" -gravity northwest
+    local text
+    read -ra text <<<"$(centred 48 16 24 8 12 '#202020')"
+    frames "$1" 48 16 -- -fill "$3" -draw 'roundrectangle 0,0 47,15 4,4' "${text[@]}" "$2" \
+        -gravity northwest -- -fill "$4" -draw 'roundrectangle 0,0 47,15 4,4' "${text[@]}" "$2" \
+        -gravity northwest
 }
 mode_cursor _RetAuto.psd AUTO '#ffd060' '#b08830'
 mode_cursor _RetSkip.psd SKIP '#70e090' '#409058'

@@ -172,7 +172,7 @@ mark=cursor
 expect_cursor() {
     if [ "$mark" = auto ]; then
         local n=$(($(count 48x16+735+487 FFD060) + $(count 48x16+735+487 B08830)))
-        [ "$n" -ge 10 ] || why+=" no mark of auto mode: $n pixels of it;"
+        [ "$n" -ge 300 ] || why+=" no mark of auto mode: $n pixels of it;"
     else
         expect_count 800x180+0+420 A0C0FF 40 "no click-wait cursor"
     fi

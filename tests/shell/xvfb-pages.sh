@@ -74,13 +74,16 @@ kanade_page() {
     expect_cursor
 }
 # The choice after page 4: two frames at the window's opacity across x 150-653, the first from
-# y 136, the second from y 263, the question in the message window; no click-wait cursor.
+# y 136, the second from y 263, the question in white in the message window; no click-wait
+# cursor. A choice taken before is in the read grey ($first_choice_ink, $second_choice_ink).
+first_choice_ink=FFFFFF
+second_choice_ink=FFFFFF
 choice_page() {
     expect_pixel 160 140 "$(over 203050 "$(picture_pixel bg01.bmp 160 140)")" 3
     expect_pixel 160 267 "$(over 203050 "$(picture_pixel bg01.bmp 160 267)")" 3
-    expect_count 720x40+40+452 "$ink" 150 "no question"
-    expect_count 200x40+300+138 FFFFFF 100 "no first choice text"
-    expect_count 200x40+300+265 FFFFFF 100 "no second choice text"
+    expect_count 720x40+40+452 FFFFFF 150 "no question"
+    expect_count 200x40+300+138 "$first_choice_ink" 100 "no first choice text"
+    expect_count 200x40+300+265 "$second_choice_ink" 100 "no second choice text"
 }
 
 # Reads the story from the title's Start to page 4, clicking on the sky at each page.

@@ -5,11 +5,13 @@
 #   the story is read from the title's Start to page 3 (Hina's one line on the hill); Shift+F2
 #   saves it quickly (the notice shows at the top right); the story is read on through page 4
 #   to the choice, where Shift+F1 loads the quick save: page 3 comes back with its one line in
-#   the read grey. The auto icon then goes on by itself: page 4 shows with the mark of auto mode
+#   the read grey. The auto icon (auto mode slowed down in the settings file, so that the page
+#   it shows is seen) then goes on by itself: page 4 shows with the mark of auto mode
 #   in the cursor's place and, once its voice has played, the choice follows unclicked; the
 #   first choice leads to the sea, a page not read before, which stops auto mode. Shift+F1
 #   brings page 3 back once more, and the skip icon passes page 4, read before, up to the
-#   choice; the second choice leads to the forest, which stops skip mode.
+#   choice, where the first choice shows in the read grey now; the second choice leads to the
+#   forest, which stops skip mode.
 # The program closes cleanly: it ends with 0 and the quit question is its only box, so no
 # picture of the modes was missing.
 #
@@ -26,8 +28,8 @@ quick_save_notice() {
     expect_count 312x28+488+4 FFFFFF 100 "no quick-save notice"
 }
 # The routes after the choice, both characters in front of the sea or the forest, one line.
-route_page() { # the colour of the route's picture at 400,100
-    expect_pixel 400 100 "$1"
+route_page() { # the colour of the route's picture at 600,100
+    expect_pixel 600 100 "$1"
     expect_pixel 210 350 C8405A
     expect_pixel 590 350 3A70C8
     expect_no_speaker
@@ -39,6 +41,9 @@ forest_page() { route_page 1E4D2B; }
 auto_icon() { echo 688 402; }
 skip_icon() { echo 628 402; }
 
+# The player has slowed auto mode down (its wait after a voice 5 x 19 + 100 ms by default):
+# the page that auto mode shows stays a little longer than two seconds.
+printf '[Skip]\r\nWait=60\r\n' >"$work/game/orvel.ini"
 start_program
 find_window
 start_from_title
@@ -70,6 +75,7 @@ xdotool key shift+F1
 ink=808080
 wait_for 11-page-three-once-more hill_page
 click_at $(skip_icon)
+first_choice_ink=808080 # taken to the sea
 wait_for 12-skipped-to-the-choice choice_page
 click_at 402 285
 ink=FFFFFF
