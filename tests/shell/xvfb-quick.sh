@@ -38,8 +38,8 @@ route_page() { # the colour of the route's picture at 600,100
 }
 sea_page() { route_page 8CC8F0; }
 forest_page() { route_page 1E4D2B; }
-auto_icon() { echo 688 402; }
-skip_icon() { echo 628 402; }
+auto_icon=(688 402)
+skip_icon=(628 402)
 
 # The player has slowed auto mode down (its wait after a voice 5 x 19 + 100 ms by default):
 # the page that auto mode shows stays a little longer than two seconds.
@@ -63,7 +63,7 @@ xdotool key shift+F1
 ink=808080
 wait_for 7-quick-loaded-page-three hill_page
 
-click_at $(auto_icon)
+click_at "${auto_icon[@]}"
 mark=auto
 wait_for 8-auto-page-four kanade_page
 wait_for 9-auto-reached-the-choice choice_page
@@ -74,7 +74,7 @@ wait_for 10-sea-stops-auto sea_page
 xdotool key shift+F1
 ink=808080
 wait_for 11-page-three-once-more hill_page
-click_at $(skip_icon)
+click_at "${skip_icon[@]}"
 first_choice_ink=808080 # taken to the sea
 wait_for 12-skipped-to-the-choice choice_page
 click_at 402 285

@@ -65,16 +65,16 @@ save_icon_hovered() {
     expect_pixel 384 401 "$(picture_pixel '_iSave.psd[2]' 378 4)"
     expect_help "$(over 102A60 "$(picture_pixel bg01.bmp 785 450)")"
 }
-save_icon() { echo 406 407; }
+save_icon=(406 407)
 
 # ---- The first run: read, save to slot 3, quit ----
 start_program
 find_window
 start_from_title
 read_to_page_four
-point_at $(save_icon)
+point_at "${save_icon[@]}"
 wait_for 5-save-icon-hovered save_icon_hovered
-click_at $(save_icon)
+click_at "${save_icon[@]}"
 wait_for 6-save-screen save_screen
 click_at 587 $(($(slot_y 3) + 16))
 wait_for 7-saved-to-slot-3 slot_three_saved
