@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 int32_t LastHoveredIcon = -1;
@@ -225,6 +226,12 @@ void CScript::DrawSystemIcons(int32_t mode) {
          {SLOT_LOAD, SLOT_SAVE, SLOT_PREV_CHOICE, SLOT_NEXT_CHOICE, SLOT_EXIT, SLOT_HIDE})
         Clear(kIconBarObject + slot);
     if (StoryMode) {
+        // The load and save screens have no icon of the engine's own; a game that brings the
+        // pictures gets the icons, and with them the F1 and F2 keys.
+        for (const auto& [slot, name] :
+             {std::pair{SLOT_LOAD, "cg\\_iLoad.psd"}, std::pair{SLOT_SAVE, "cg\\_iSave.psd"}})
+            if (FileExists(name, true))
+                place(kIconBarObject + slot, name, false);
         if (FileExists("cg\\_iPrevSel.psd", true) &&
             place(kIconBarObject + SLOT_PREV_CHOICE, "cg\\_iPrevSel.psd", true) &&
             MainMenuPrevEnabled())

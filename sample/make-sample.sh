@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the sample game into a game folder: the scripts of scr/ (UTF-8 text) as CP932 scripts
-# with CR LF line ends, pictures and a sound made by ImageMagick and sox, all packed into the
-# game's archives with the packing tool. The unpacked parts are kept in GAME-FOLDER.parts.
+# with CR LF line ends, pictures, music, voices and a sound made by ImageMagick and sox, all
+# packed into the game's archives with the packing tool, and the keyboard help beside them. The
+# unpacked parts are kept in GAME-FOLDER.parts.
 #   make-sample.sh SOURCE-FOLDER GAME-FOLDER ORVEL-PACK
 set -euo pipefail
+for tool in iconv convert sox; do
+    command -v "$tool" >/dev/null || { echo "make-sample.sh: $tool is not installed (tools/setup.sh installs it)" >&2; exit 1; }
+done
 src="$1"
 out="$2"
 pack="$3"
@@ -55,62 +59,113 @@ convert -size 800x180 xc:'#102a60' -fill '#6080c0' -draw 'rectangle 0,0 799,3' \
     -type TrueColor BMP3:"$work/cg/win.bmp"
 convert -size 192x40 xc:'#603018' -type TrueColor BMP3:"$work/cg/name.bmp"
 
-# The icon bar: its plate and four icons, each a picture of the whole bar (794x22, placed at
-# the window's corner) holding its icon in its place; frame 0 normal, frame 1 hovered.
-layered() { # OUT W H, then a fill colour and a draw primitive for each frame
-    local out="$1" w="$2" h="$3"
+font=IPAGothic
+# A layered PSD: a W x H canvas, then one layer per frame, drawn by the ImageMagick arguments
+# that follow each "--".
+#   frames OUT W H -- ARGUMENTS... [-- ARGUMENTS...]...
+frames() {
+    local out="$1" w="$2" h="$3" a started=""
     shift 3
-    local args=(-size "${w}x${h}" xc:'#20406001')
-    while [ $# -ge 2 ]; do
-        args+=(\( -size "${w}x${h}" xc:'#20406000' -fill "$1" -draw "$2" -set page +0+0 \))
-        shift 2
+    local args=(-size "${w}x${h}" xc:'#20406001') layer=()
+    for a in "$@" --; do
+        if [ "$a" != -- ]; then
+            layer+=("$a")
+            continue
+        fi
+        [ -z "$started" ] ||
+            args+=(\( -size "${w}x${h}" xc:'#20406000' "${layer[@]}" -set page +0+0 \))
+        started=1 layer=()
     done
     convert "${args[@]}" -depth 8 -type TrueColorAlpha PSD:"$work/cg/$out"
 }
-layered _iBack.psd 794 22 '#304870' 'rectangle 548,0 793,21'
-icon() { # NAME X COLOUR HOVER
-    local box="rectangle $2,3 $(($2 + 48)),18"
-    layered "$1" 794 22 "$3" "$box" "$4" "$box"
+# A label centred on the point X,Y of a W x H picture: the arguments for a frame.
+#   centred W H X Y POINTSIZE COLOUR TEXT
+centred() {
+    local at
+    at="$(printf '%+d%+d' $(($3 - $1 / 2)) $(($4 - $2 / 2)))"
+    echo -font "$font" -pointsize "$5" -fill "$6" -gravity center -annotate "$at"
 }
-icon _iLog.psd 556 '#a0a0a0' '#ffffff'
-icon _iSkip.psd 616 '#80c080' '#c0ffc0'
-icon _iAuto.psd 676 '#c0a060' '#ffe0a0'
-icon _iOption.psd 736 '#a080c0' '#e0c0ff'
-# The click-wait cursor: a small pulsing square, of a colour nothing else on the screen has.
-layered _Ret.psd 16 16 '#a0c0ff' 'rectangle 2,2 13,13' '#a0c0ff' 'rectangle 4,4 11,11'
+# The bars over the message window (the icon bar, the backlog's buttons): a plate and buttons,
+# each a picture of the whole bar (794x22, placed at the window's corner) holding its button in
+# its place with its name; frame 0 normal, frame 1 hovered.
+#   bar_button NAME X COLOUR HOVER LABEL
+bar_button() {
+    local box="rectangle $2,3 $(($2 + 48)),18" text
+    read -ra text <<<"$(centred 794 22 $(($2 + 24)) 11 11 '#10203a')"
+    frames "$1" 794 22 -- -fill "$3" -draw "$box" "${text[@]}" "$5" -gravity northwest \
+        -- -fill "$4" -draw "$box" "${text[@]}" "$5" -gravity northwest
+}
+# The icon bar: eight icons on a plate at the window's right.
+frames _iBack.psd 794 22 -- -fill '#304870' -draw 'rectangle 308,0 793,21'
+bar_button _iLoad.psd 316 '#60a8c8' '#b0e8ff' ロード
+bar_button _iSave.psd 376 '#c87890' '#ffc0d0' セーブ
+bar_button _iPrevSel.psd 436 '#8890b8' '#d0d8ff' 前選択
+bar_button _iNextSel.psd 496 '#b8a888' '#fff0d0' 次選択
+bar_button _iLog.psd 556 '#a0a0a0' '#ffffff' ログ
+bar_button _iSkip.psd 616 '#80c080' '#c0ffc0' スキップ
+bar_button _iAuto.psd 676 '#c0a060' '#ffe0a0' オート
+bar_button _iOption.psd 736 '#a080c0' '#e0c0ff' 設定
+# What a hovered button does, one frame per button, shown in the message window's top right.
+#   guide OUT LABEL...
+guide() {
+    local out="$1" label args=()
+    shift
+    for label in "$@"; do
+        args+=(-- -fill '#000000b0' -draw 'roundrectangle 540,8 792,36 6,6'
+            -font "$font" -pointsize 16 -fill '#ffffff' -annotate +552+28 "$label")
+    done
+    frames "$out" 800 40 "${args[@]}"
+}
+guide _iMessage.psd バックログを見る ロード画面を開く セーブ画面を開く 前の選択肢に戻る \
+    次の選択肢まで進む スキップする オートモードにする 設定を開く ゲームを終える
+# The click-wait cursors: a small pulsing square of a colour nothing else on the screen has, and
+# the marks of auto and skip mode in its place, pulsing between two colours of their own.
+frames _Ret.psd 16 16 -- -fill '#a0c0ff' -draw 'rectangle 2,2 13,13' \
+    -- -fill '#a0c0ff' -draw 'rectangle 4,4 11,11'
+mode_cursor() { # NAME TEXT COLOUR DIMMED
+    local text
+    read -ra text <<<"$(centred 48 16 24 8 12 '#202020')"
+    frames "$1" 48 16 -- -fill "$3" -draw 'roundrectangle 0,0 47,15 4,4' "${text[@]}" "$2" \
+        -gravity northwest -- -fill "$4" -draw 'roundrectangle 0,0 47,15 4,4' "${text[@]}" "$2" \
+        -gravity northwest
+}
+mode_cursor _RetAuto.psd AUTO '#ffd060' '#b08830'
+mode_cursor _RetSkip.psd SKIP '#70e090' '#409058'
+# The notices of the jump to the next choice and of the way back to the last one.
+notice() { # NAME TEXT
+    frames "$1" 800 600 -- -fill '#000000b0' -draw 'roundrectangle 8,8 340,44 8,8' \
+        -font "$font" -pointsize 20 -fill '#ffffff' -annotate +22+34 "$2"
+}
+notice _Skip.psd 次の選択肢まで進みます
+notice _Return.psd 前の選択肢に戻ります
 # Choice frames across the 21 cells from x 150, and their highlight.
-layered sel.psd 800 44 '#203050' 'rectangle 150,0 653,43'
-layered sel_S.psd 800 44 '#ffe08080' 'rectangle 150,0 653,43'
+frames sel.psd 800 44 -- -fill '#203050' -draw 'rectangle 150,0 653,43'
+frames sel_S.psd 800 44 -- -fill '#ffe08080' -draw 'rectangle 150,0 653,43'
 
 # A short chime.
 sox -n -r 22050 -b 16 -c 1 "$work/wav/se01.wav" synth 0.3 sine 880 fade 0 0.3 0.1
 
 # ---- The title screen ----
 # An evening sky over two hills with the game's name; five buttons on the right, each a picture
-# of the whole screen holding its button in its place (frame 0 normal, frame 1 hovered).
-font=IPAGothic
+# placed at the screen's origin holding its button in its place (frame 0 normal, 1 hovered).
 convert -size 800x600 gradient:'#1b2a5a-#e89a6a' \
     -fill '#2a3a2a' -draw 'ellipse 160,640 420,200 0,360' \
     -fill '#3a4a30' -draw 'ellipse 640,660 400,180 0,360' \
     -font "$font" -pointsize 48 -fill '#fff4e0' -annotate +60+140 'ORVEL' \
     -pointsize 30 -annotate +64+190 'サンプルゲーム' \
     -type TrueColor BMP3:"$work/cg/_MnBack.bmp"
+# Each button's picture reaches from the screen's origin to the button's far corner.
 # NAME W H X Y LABEL POINTSIZE, then "normal-fill normal-text" and further frames' colours
 button() {
-    local out="$1" w="$2" h="$3" x="$4" y="$5" label="$6" size="$7"
+    local out="$1" w="$2" h="$3" x="$4" y="$5" label="$6" size="$7" args=() text
     shift 7
-    local cx=$((x + w / 2 - 400)) cy=$((y + h / 2 - 300))
-    local at
-    at="$(printf '%+d%+d' "$cx" "$cy")"
-    local args=(-size 800x600 xc:'#20406001')
     while [ $# -ge 2 ]; do
-        args+=(\( -size 800x600 xc:'#20406000' -fill "$1"
-            -draw "roundrectangle $x,$y $((x + w - 1)),$((y + h - 1)) 8,8"
-            -font "$font" -pointsize "$size" -fill "$2" -gravity center -annotate "$at" "$label"
-            -gravity northwest -set page +0+0 \))
+        read -ra text <<<"$(centred $((x + w)) $((y + h)) $((x + w / 2)) $((y + h / 2)) "$size" "$2")"
+        args+=(-- -fill "$1" -draw "roundrectangle $x,$y $((x + w - 1)),$((y + h - 1)) 8,8"
+            "${text[@]}" "$label" -gravity northwest)
         shift 2
     done
-    convert "${args[@]}" -depth 8 -type TrueColorAlpha PSD:"$work/cg/$out"
+    frames "$out" $((x + w)) $((y + h)) "${args[@]}"
 }
 i=0
 for entry in _MnStart:はじめから _MnLoad:つづきから _MnOmake:おまけ _MnOption:設定 _MnEnd:終了; do
@@ -164,15 +219,10 @@ for t in $(seq 0 19); do
     x=$((86 + 130 * (t % 5))) y=$((134 + 100 * (t / 5)))
     locked+=(-draw "rectangle $x,$y $((x + 119)),$((y + 89))")
 done
-convert -size 800x600 xc:'#20406001' \
-    \( -size 800x600 xc:'#20406000' -fill '#506070' "${locked[@]}" -set page +0+0 \) \
-    \( -size 800x600 xc:'#20406000' -fill '#506070' "${locked[@]}" "${flower[@]}" -set page +0+0 \) \
-    \( -size 800x600 xc:'#20406000' -fill '#506070' "${locked[@]}" -fill '#ffe070' \
-        -draw 'rectangle 82,130 209,227' "${flower[@]}" -set page +0+0 \) \
-    -depth 8 -type TrueColorAlpha PSD:"$work/cg/_OmCg1.psd"
-convert -size 800x600 xc:'#20406001' \
-    \( -size 800x600 xc:'#20406000' -fill '#506070' "${locked[@]}" -set page +0+0 \) \
-    -depth 8 -type TrueColorAlpha PSD:"$work/cg/_OmCg2.psd"
+frames _OmCg1.psd 800 600 -- -fill '#506070' "${locked[@]}" \
+    -- -fill '#506070' "${locked[@]}" "${flower[@]}" \
+    -- -fill '#506070' "${locked[@]}" -fill '#ffe070' -draw 'rectangle 82,130 209,227' "${flower[@]}"
+frames _OmCg2.psd 800 600 -- -fill '#506070' "${locked[@]}"
 cp "$work/cg/_OmCg2.psd" "$work/cg/_OmCg3.psd"
 cp "$work/cg/_OmCg2.psd" "$work/cg/_OmCg4.psd"
 # The second gallery: six pictures in two rows (frame 1 hovered).
@@ -189,21 +239,87 @@ convert -size 24x32 xc:'#00000000' -fill '#f0b040' -draw 'polygon 4,4 20,16 4,28
 # Each track is a picture of its own size, placed where the game's table puts it.
 for t in $(seq 1 20); do
     label="$(printf 'Track %02d' "$t")"
-    convert -size 278x36 xc:'#20406001' \
-        \( -size 278x36 xc:'#20406000' -fill '#203050' -draw 'roundrectangle 28,0 277,35 8,8' \
+    frames "$(printf '_OmMu%02d.psd' "$t")" 278 36 \
+        -- -fill '#203050' -draw 'roundrectangle 28,0 277,35 8,8' \
         -font "$font" -pointsize 18 -fill '#e8eefc' -gravity center -annotate +14+0 "$label" \
-        -set page +0+0 \) \
-        \( -size 278x36 xc:'#20406000' -fill '#5070b0' -draw 'roundrectangle 28,0 277,35 8,8' \
+        -gravity northwest \
+        -- -fill '#5070b0' -draw 'roundrectangle 28,0 277,35 8,8' \
         -font "$font" -pointsize 18 -fill '#ffffff' -gravity center -annotate +14+0 "$label" \
-        -set page +0+0 \) \
-        -depth 8 -type TrueColorAlpha PSD:"$work/cg/$(printf '_OmMu%02d.psd' "$t")"
+        -gravity northwest
     # The tracks: a few notes each, rising from track to track; 19 and 20 are the title's.
     [ "$t" -gt 18 ] || music "$work/wav/$(printf 'bgm%02d.wav' "$t")" \
         synth 0.5 pluck "%$((t - 12))" : synth 0.5 pluck "%$((t - 8))" \
         : synth 1 pluck "%$((t - 5))" gain -6
 done
 
+# ---- The save and load screens ----
+# One layout in two colours, wine red for saving and blue for loading: the hovered slot's
+# thumbnail in a frame on the left (75,165, 320x240) above its comment (three rows from 79,424),
+# the eleven slot rows on the right (from 436,111 every 37 pixels, 302x32), the four page tabs
+# above the rows (frame 2 the page shown) and the return button below them.
+save_screen() { # OUT TITLE TOP BOTTOM PLATE FRAME
+    local rows=() r
+    for r in $(seq 0 10); do
+        rows+=(-draw "rectangle 436,$((111 + 37 * r)) 737,$((142 + 37 * r))")
+    done
+    convert -size 800x600 gradient:"$3-$4" \
+        -font "$font" -pointsize 36 -fill '#ffffff' -annotate +48+72 "$2" \
+        -fill "$6" -draw 'rectangle 71,161 398,408' -fill '#000000' -draw 'rectangle 75,165 394,404' \
+        -fill "$5" -draw 'rectangle 71,418 398,516' "${rows[@]}" \
+        -type TrueColor BMP3:"$work/cg/$1"
+}
+save_screen _MLSaveBack.bmp セーブ '#5a2040' '#1a0814' '#6a3050' '#c090a8'
+save_screen _MLLoadBack.bmp ロード '#204a6a' '#081420' '#305a7a' '#90b0c8'
+# The highlight of the hovered row: a yellow frame over a faint yellow.
+frames _MLSaveSel.psd 302 32 -- -fill '#ffe08050' -draw 'rectangle 2,2 299,29' \
+    -fill '#ffe080' -draw 'rectangle 0,0 301,1' -draw 'rectangle 0,30 301,31' \
+    -draw 'rectangle 0,2 1,29' -draw 'rectangle 300,2 301,29'
+for p in 1 2 3 4; do
+    button "_MLSaveP$p.psd" 70 36 $((436 + 78 * (p - 1))) 64 "$p" 20 "${tab_colours[@]}"
+done
+button _MLSaveRet.psd 118 40 620 532 戻る 20 '#203050' '#e8eefc' '#5070b0' '#ffffff'
+
+# ---- The backlog ----
+# Its window over the message window, the name area over the name window, the page plate above
+# the window's left part (the page label at 275,387), and the bar of buttons at the right.
+frames _WinLog.psd 800 180 -- -fill '#0c2a20d0' -draw 'rectangle 0,0 799,179' \
+    -fill '#60c090' -draw 'rectangle 0,0 799,3'
+frames _WinLogNam.psd 192 40 -- -fill '#1c4030d0' -draw 'rectangle 0,0 191,39'
+frames _WinLogPag.psd 120 32 -- -fill '#60c090' -draw 'roundrectangle 0,0 119,31 6,6' \
+    -fill '#204030' -draw 'roundrectangle 2,2 117,29 5,5'
+frames _lBack.psd 794 22 -- -fill '#2c5040' -draw 'rectangle 436,0 793,21'
+bar_button _lTop.psd 444 '#70a890' '#c0f0d8' 最初
+bar_button _lPrev.psd 504 '#70a890' '#c0f0d8' 前へ
+bar_button _lNext.psd 564 '#70a890' '#c0f0d8' 次へ
+bar_button _lBottom.psd 624 '#70a890' '#c0f0d8' 最新
+bar_button _lVo.psd 684 '#b0a070' '#f0e0b0' 音声
+bar_button _lCont.psd 744 '#c08870' '#ffd0b8' 再開
+guide _lMessage.psd 声をもう一度聞く このページから再開する 前のページ 次のページ \
+    最初のページ 最新のページ
+
+# ---- Voices ----
+# A murmur of short syllables for each spoken line, its pitch rising and falling; Hina (the
+# voice files "hin...") speaks higher than Kanade ("kan...").
+voice() { # NAME, then the pitch of each syllable in Hz
+    local name="$1" i=0 f parts=()
+    shift
+    for f in "$@"; do
+        sox -n -r 22050 -b 16 -c 1 "$work/syllable$i.wav" synth 0.1 triangle "$f" \
+            fade q 0.015 0.1 0.04 gain -8 pad 0 0.025
+        parts+=("$work/syllable$i.wav")
+        i=$((i + 1))
+    done
+    sox "${parts[@]}" "$work/wav/$name.wav"
+    rm -f "${parts[@]}"
+}
+voice hin0001 620 680 720 660 600 700 760 700 640 580
+voice hin0002 640 700 660 600 720 680
+voice hin0003 660 720 780 720 680 620 700 740 660
+voice kan0001 360 400 430 400 370 350 390 420 380 340
+
 "$pack" --scramble-scripts "$work/scr" "$out/scr.dat"
 "$pack" --lzss "$work/cg" "$out/cg.dat"
 "$pack" "$work/wav" "$out/wav.dat"
+# The keyboard help, named after the settings file "orvel.ini": CP932 with CR LF line ends.
+iconv -f UTF-8 -t CP932 "$src/keyboard-help.txt" | sed 's/$/\r/' >"$out/orvel.hlp"
 # The parts stay beside the game folder: the tests compare the screen with the pictures.

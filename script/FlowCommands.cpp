@@ -76,13 +76,17 @@ bool CScript::CmdGoto() {
     LineNumber = 1;
     Position = 1;
     LineLength = 0;
-    // Every token counts, comments and text lines included. An empty token is the end of the
-    // text (or a zero byte, where the dispatcher ends the script too).
+    // Every token counts, comments and text lines included. The search ends at the end of the
+    // text or at a zero byte, where the dispatcher ends the script too; an empty quoted token
+    // ("") is read past like any other.
     char token[kTokenSize];
     for (;;) {
         NextToken(token, kTokenSize);
-        if (!token[0])
-            break;
+        if (!token[0]) {
+            if (Position >= Size || At(Position) == 0)
+                break;
+            continue;
+        }
         Position += static_cast<int32_t>(std::strlen(token));
         if (token[0] == '@' && std::strcmp(token + 1, name) == 0)
             return true;

@@ -78,6 +78,66 @@ TEST_F(IconBar, PlacesItsPicturesAtTheWindow) {
         EXPECT_EQ(Object(n).IsVisible(), 0) << n;
 }
 
+// A game that brings pictures for the load and save slots gets their icons in story mode, and
+// the icons and F1 and F2 open the load and save screens.
+TEST_F(IconBar, TheLoadAndSaveIconsComeWithTheirPictures) {
+    // Backgrounds of the two screens, told apart by their widths.
+    ASSERT_EQ(testing_support::RunCommand(
+                  "cd '" + folder.Path() +
+                  "' && convert -size 300x40 xc:'rgb(10,20,30)' \\( "
+                  "-size 16x20 xc:'rgba(200,0,0,1)' -set page +20+10 \\) \\( -size 16x20 "
+                  "xc:'rgba(0,200,0,1)' -set page +20+10 \\) -depth 8 -type TrueColorAlpha "
+                  "cg/_iLoad.psd && convert cg/_iLoad.psd -set page +40+10 cg/_iSave.psd && "
+                  "convert -size 7x7 xc:red -type TrueColor BMP3:cg/_MLSaveBack.bmp && "
+                  "convert -size 9x9 xc:blue -type TrueColor BMP3:cg/_MLLoadBack.bmp"),
+              0);
+    script.DrawSystemIcons(1);
+    for (int32_t slot : {2, 3}) {
+        SCOPED_TRACE(slot);
+        const CDIBSprite& icon = Object(kIconBarObject + slot);
+        EXPECT_EQ(icon.IsVisible(), 1);
+        EXPECT_EQ(icon.GetX(), kBarX);
+        EXPECT_EQ(icon.GetY(), kBarY);
+        EXPECT_EQ(icon.GetFrame(), 0);
+    }
+
+    struct Case {
+        const char* name;
+        platform::Point mouse; // clicked when no key is given
+        int32_t key;
+        int32_t backgroundWidth; // of the screen shown: 7 save, 9 load
+    };
+    const Case cases[] = {
+        {"load icon", IconCentre(2), 0, 9},
+        {"save icon", IconCentre(3), 0, 7},
+        {"F1", {700, 100}, INPUT_LOAD, 9},
+        {"F2", {700, 100}, INPUT_SAVE, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MoveMouse(c.mouse);
+        LatchedInput = 0;
+        script.HandleSystemIcons(false); // the hover first
+        int32_t shownWidth = 0;
+        // The screen is left with a right click on its first pass.
+        windows.AtTime(0, [&] {
+            if (SaveLoadShown)
+                shownWidth = Object(330).GetWidth();
+            LatchedInput |= INPUT_CANCEL;
+        });
+        LatchedInput = c.key ? c.key : INPUT_DECIDE;
+        EXPECT_EQ(script.HandleSystemIcons(false), 4);
+        EXPECT_EQ(shownWidth, c.backgroundWidth);
+        EXPECT_EQ(SaveLoadShown, 0);
+    }
+
+    // A recollection run has no saves: neither icon.
+    script.StoryMode = 0;
+    script.DrawSystemIcons(1);
+    EXPECT_FALSE(Object(kIconBarObject + 2).IsReady());
+    EXPECT_FALSE(Object(kIconBarObject + 3).IsReady());
+}
+
 TEST_F(IconBar, AClickGivesTheIconsResult) {
     struct Case {
         const char* name;

@@ -69,6 +69,8 @@ TEST_F(Flow, GotoFindsTheFirstMatchingToken) {
         {"a label as the last token of the text", "goto last\r\nA=1\r\n@last", 0, 0, false, {}},
         {"the statement after the label on its line", "goto x\r\nA=1\r\n@x B=2", 0, 2, false, {}},
         {"a longer label is no match", "goto ab\r\n@abc\r\nA=1\r\n@ab\r\nB=1", 0, 1, false, {}},
+        // A line without a voice is written with an empty quoted voice name.
+        {"past an empty quoted token", "goto x\r\nvo \"\"\r\nA=1\r\n@x\r\nB=1", 0, 1, false, {}},
         {"labels compare with case",
          "goto Top\r\n@top\r\nB=1",
          0,

@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -371,6 +373,25 @@ TEST_F(KeyHelp, AMissingFileLeavesOneLine) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "THelpForm" && w->isVisible()) {
             EXPECT_EQ(Child<QPlainTextEdit>(w, "Memo1")->toPlainText(), U("ファイルが無い"));
+            w->close();
+        }
+}
+
+// The sample game's help, built from its UTF-8 text, shows that text line by line.
+TEST_F(KeyHelp, ShowsTheSampleGamesHelp) {
+    std::ifstream built(std::string(ORVEL_SAMPLE_GAME_DIR) + "/orvel.hlp", std::ios::binary);
+    std::ifstream source(std::string(ORVEL_SAMPLE_SOURCE_DIR) + "/keyboard-help.txt");
+    const std::string help{std::istreambuf_iterator<char>(built), {}};
+    const std::string text{std::istreambuf_iterator<char>(source), {}};
+    ASSERT_FALSE(help.empty()) << "no orvel.hlp in the sample game";
+    ASSERT_NE(text.find("Shift+F2"), std::string::npos);
+    folder.Write("orvel.hlp", help);
+    THelpForm form("orvel.hlp");
+    form.Show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "THelpForm" && w->isVisible()) {
+            EXPECT_EQ(Child<QPlainTextEdit>(w, "Memo1")->toPlainText(),
+                      QString::fromStdString(text));
             w->close();
         }
 }

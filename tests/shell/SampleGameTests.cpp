@@ -1,9 +1,14 @@
 // The bundled sample game played from start to finish on the fake window system: a scripted
 // player starts it from its title, clicks through every page, takes the choice with the mouse
-// or the keys, and the test follows the route the game took, the pictures of each page and the
+// or the keys, leaves the save screen of the story's end with the right button, and the test
+// follows the route the game took, the pictures, voices and read marks of each page and the
 // way back to the title and into the game again.
+#include "graphics/CDIBSprite.h"
 #include "platform/Text.h"
+#include "script/CReadList.h"
 #include "script/CScript.h"
+#include "sound/CDSB.h"
+#include "sound/SoundChannels.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <cstring>
@@ -29,8 +34,12 @@ struct Page {
     std::string background; // slot 0
     std::string characters; // slots 1-3, "/" between them
     std::string speaker;
-    std::string text;      // the page text, UTF-8
-    uint32_t topRight = 0; // the screen at (600, 50), above everything but the background
+    std::string text;        // the page text, UTF-8
+    uint32_t topRight = 0;   // the screen at (600, 50), above everything but the background
+    std::string voice;       // the voice command's names
+    int32_t voiceIndex = -1; // its read mark
+    std::string voicePlayed; // the file on the first voice channel
+    uint32_t textColour = 0; // of the page's text
 };
 
 // How the player takes the choice: actions at 150 ms steps once the choice is shown.
@@ -82,6 +91,13 @@ protected:
         if (form->Terminating || system.MainWindow()->IsClosed())
             return;
         const CScript* s = EngineObjects.MainScript;
+        if (SaveLoadShown) {
+            // The save screen at the story's end: left unsaved.
+            ++saveScreens;
+            system.Click(0, MouseButton::Right, {400, 100});
+            Watch();
+            return;
+        }
         if (s && s->TitleMenuRunning) {
             // The title: Start, clicked until the title takes it (a click while the title
             // fades in only ends the fade).
@@ -114,6 +130,11 @@ protected:
         page.speaker = s.HasSpeakerName ? platform::Cp932ToUtf8(s.SpeakerName) : "";
         page.text = platform::Cp932ToUtf8(s.PageText.data());
         page.topRight = system.PixelAt(600, 50);
+        page.voice = SaveData.VoiceName;
+        page.voiceIndex = SaveData.VoiceIndex;
+        if (const CDSB* voice = SoundChannels[kFirstVoiceChannel])
+            page.voicePlayed = voice->GetName();
+        page.textColour = ScreenObjects[35]->GetTextColour() & 0xFFFFFF;
         pages.push_back(page);
         if (pages.size() == pagesToRead) {
             system.MainWindow()->RequestClose();
@@ -135,6 +156,7 @@ protected:
     size_t pagesToRead = 0;
     std::vector<Page> pages;
     int choicesShown = 0;
+    int saveScreens = 0;
     std::string lastActedOn;
 };
 
@@ -218,29 +240,38 @@ TEST_P(SampleGame, PlaysThroughTheChoiceAndBackToTheStart) {
     EXPECT_TRUE(dialogs.scriptErrors.empty());
     ASSERT_EQ(pages.size(), 8u) << "the game stopped before its end";
     EXPECT_EQ(choicesShown, 1);
+    EXPECT_EQ(saveScreens, 1) << "the story's end offers the save screen once";
     EXPECT_GE(titleClicks, 2) << "the game starts from its title, and comes back to it";
 
+    // The voice commands of each page, and their read marks: the n-th voice word of its script
+    // (s02's vo_sel 2 before the choice takes the first three), the forest's before the sea's.
+    const int32_t routeIndex = c.route == 2 ? 3 : 4;
     struct Expected {
         const char* background;
         const char* characters;
         const char* speaker;
         const char* text;
+        const char* voice;
+        int32_t voiceIndex;
     };
     const std::vector<Expected> expected = {
         {"bg01", "chara01//", "陽菜",
          "「こんにちは！　ＯＲＶＥＬのサンプルゲームへようこそ」\n「クリックすると、お話が先へ進み"
-         "ます」\n"},
+         "ます」\n",
+         "hin0001", 0},
         {"ev01", "//", "",
-         "春になると、丘の上は一面の花畑になる。\n陽菜はこの景色が大好きだった。\n"},
-        {"bg01", "chara01//", "陽菜", "「友達を紹介するね」\n"},
+         "春になると、丘の上は一面の花畑になる。\n陽菜はこの景色が大好きだった。\n", "", 1},
+        {"bg01", "chara01//", "陽菜", "「友達を紹介するね」\n", "hin0002", 2},
         {"bg01", "chara02//", "奏",
-         "「はじめまして、奏です」\n「この先で道が二つに分かれているんだ」\n"},
-        {c.background, "chara01/chara02/", "", nullptr},
-        {"bg01", "chara01/chara02/", "", "そして、二つの道はまた一つになった。\n"},
-        {"bg01", "chara01/chara02/", "陽菜", "「遊んでくれてありがとう！　最初から始めるね」\n"},
+         "「はじめまして、奏です」\n「この先で道が二つに分かれているんだ」\n", "kan0001", 3},
+        {c.background, "chara01/chara02/", "", nullptr, "", routeIndex},
+        {"bg01", "chara01/chara02/", "", "そして、二つの道はまた一つになった。\n", "", 5},
+        {"bg01", "chara01/chara02/", "陽菜", "「遊んでくれてありがとう！　最初から始めるね」\n",
+         "hin0003", 6},
         {"bg01", "chara01//", "陽菜",
          "「こんにちは！　ＯＲＶＥＬのサンプルゲームへようこそ」\n「クリックすると、お話が先へ進み"
-         "ます」\n"},
+         "ます」\n",
+         "hin0001", 0},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("page " + std::to_string(i + 1));
@@ -248,12 +279,28 @@ TEST_P(SampleGame, PlaysThroughTheChoiceAndBackToTheStart) {
         EXPECT_EQ(pages[i].characters, expected[i].characters);
         EXPECT_EQ(pages[i].speaker, expected[i].speaker);
         EXPECT_EQ(pages[i].text, expected[i].text ? expected[i].text : std::string(c.text) + "\n");
+        EXPECT_EQ(pages[i].voice, expected[i].voice);
+        EXPECT_EQ(pages[i].voiceIndex, expected[i].voiceIndex);
+        // A voiced page plays its own file; every page is new, and so white, until the game
+        // comes round to its first page again, which is read and grey.
+        if (expected[i].voice[0]) {
+            EXPECT_EQ(pages[i].voicePlayed, std::string("wav\\") + expected[i].voice + ".wav");
+        }
+        EXPECT_EQ(pages[i].textColour, i + 1 < expected.size() ? 0xFFFFFFu : 0x808080u);
     }
     EXPECT_EQ(pages[4].topRight, c.topRight);
     EXPECT_EQ(sAfterChoice, c.s);
     EXPECT_EQ(routeAtRejoin, c.route);
     // The way back to the start began the game anew.
     EXPECT_EQ(SaveData.Variables['B' - 'A'], 0);
+    // The pages read, the question and the choice taken are marked; the other route and the
+    // choice not taken are not.
+    for (int32_t index = 0; index < 4; ++index)
+        EXPECT_TRUE(ReadList.IsRead("scr\\s01.scr", index, false)) << "s01 " << index;
+    for (int32_t index : {0, c.s, routeIndex, 5, 6})
+        EXPECT_TRUE(ReadList.IsRead("scr\\s02.scr", index, false)) << "s02 " << index;
+    for (int32_t index : {3 - c.s, 7 - routeIndex})
+        EXPECT_FALSE(ReadList.IsRead("scr\\s02.scr", index, false)) << "s02 " << index;
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, SampleGame, testing::ValuesIn(kChoiceCases),

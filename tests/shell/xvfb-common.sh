@@ -1,11 +1,29 @@
 # shellcheck shell=bash
-# The common part of the tests that run the real program under Xvfb; sourced by them once they
-# run inside xvfb-run. Expects $program, $sample and $out; gives a work folder with a copy of
-# the sample game in $work/game (no settings file, no read marks or saves), a single-instance
-# lock of its own, and the helpers below. The program is started with the test switch
-# ORVEL_TEST_ANSWER_QUESTIONS=yes: no box is shown, each one is written to $work/log, and the
-# quit question is answered Yes.
+# The common part of the tests that run the real program under Xvfb, sourced by them first with
+# the script's own arguments PROGRAM SAMPLE-GAME OUTPUT-FOLDER ($program, $sample, $out). It runs
+# the script again inside xvfb-run on a 1024x768 screen with a white root window and no window
+# manager, then gives a work folder with a copy of the sample game in $work/game (no settings
+# file, no read marks or saves), a single-instance lock of its own, and the helpers below. The
+# program is started with the test switch ORVEL_TEST_ANSWER_QUESTIONS=yes: no box is shown,
+# each one is written to $work/log, and the quit question is answered Yes. The helpers below
+# the program's ones read the screen and drive the pointer.
 
+program="$1"
+sample="$2"
+out="$3"
+if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
+    command -v xvfb-run >/dev/null || {
+        echo "FAIL: xvfb-run is not installed (tools/setup.sh installs it)" >&2
+        exit 1
+    }
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -wr" env ORVEL_INSIDE_XVFB=1 bash "$0" "$@"
+fi
+for tool in xdotool xwininfo import convert compare; do
+    command -v "$tool" >/dev/null || {
+        echo "FAIL: $tool is not installed (tools/setup.sh installs it)" >&2
+        exit 1
+    }
+done
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM
 # Under the sanitizers: what the libraries keep to the end is theirs, not a leak of ours.
@@ -86,6 +104,80 @@ expect_clean_quit() {
         fail "boxes besides the quit question"
 }
 
+# ---- Reading the screen ----
+# The sample's pictures as they were built: the screen is compared with them.
+cg="$sample.parts/cg"
+[ -f "$cg/bg01.bmp" ] || fail "no sample pictures in $cg"
+# The screenshots of wait_for are $out/$shots-NAME.png.
+shots="$(basename "$0" .sh)"
+shots="${shots#xvfb-}"
+
+# A screenshot of the game area in $work/area.png.
+shoot() {
+    import -window root "$work/shot.png"
+    convert "$work/shot.png" -crop "800x600+$wx+$wy" +repage "$work/area.png"
+}
+# The colour of the game area at x,y as RRGGBB.
+pixel() { convert "$work/area.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
+# The colour of a sample picture at x,y: of its first image, or of the one given as NAME[N]
+# (in a PSD file image 0 is the flattened picture, N the frame N - 1).
+picture_pixel() {
+    local file="$cg/$1"
+    [[ $file == *']' ]] || file+='[0]'
+    convert "$file" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
+}
+# How many pixels of a rectangle WxH+X+Y have exactly the colour.
+count() {
+    convert "$work/area.png" -crop "$1" +repage -fill black +opaque "#$2" -fill white -opaque "#$2" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+# Whether two colours differ by at most the tolerance in each channel.
+near() {
+    local a="$1" b="$2" t="$3" i
+    for i in 0 2 4; do
+        local d=$((16#${a:i:2} - 16#${b:i:2}))
+        [ "${d#-}" -le "$t" ] || return 1
+    done
+}
+# A colour laid over another at an opacity (of 255; the message window's 128 when not given).
+over() {
+    local top="$1" under="$2" alpha="${3:-128}" i result=""
+    for i in 0 2 4; do
+        result+="$(printf '%02X' $(((16#${top:i:2} * alpha + 16#${under:i:2} * (255 - alpha)) / 255)))"
+    done
+    echo "$result"
+}
+
+why=""
+# Every check that fails adds its reason to $why; a stop is reached when none fails.
+expect_pixel() { # X Y RRGGBB [tolerance]
+    local seen
+    seen="$(pixel "$1" "$2")"
+    near "$seen" "$3" "${4:-0}" || why+=" ($1,$2) is $seen, not $3;"
+}
+expect_count() { # WxH+X+Y RRGGBB AT-LEAST WHAT
+    local n
+    n="$(count "$1" "$2")"
+    [ "$n" -ge "$3" ] || why+=" $4: $n pixels of #$2 in $1;"
+}
+expect_none() { # WxH+X+Y RRGGBB WHAT
+    local n
+    n="$(count "$1" "$2")"
+    [ "$n" -eq 0 ] || why+=" $3: $n pixels of #$2 in $1;"
+}
+# The click wait runs: its cursor, the only thing of that colour, shows in the message window.
+# In auto mode ($mark auto) the mark of auto mode, in either of its colours, takes the cursor's
+# place at the window's right.
+mark=cursor
+expect_cursor() {
+    if [ "$mark" = auto ]; then
+        local n=$(($(count 48x16+735+487 FFD060) + $(count 48x16+735+487 B08830)))
+        [ "$n" -ge 300 ] || why+=" no mark of auto mode: $n pixels of it;"
+    else
+        expect_count 800x180+0+420 A0C0FF 40 "no click-wait cursor"
+    fi
+}
+
 # Polls until the check function finds nothing wrong, for SECONDS at most (120 by default):
 # each try runs the script's shoot function, empties $why, then the check, which adds a reason
 # to $why for each thing it finds wrong.
@@ -101,3 +193,13 @@ poll_until() { # WHAT CHECK-FUNCTION [SECONDS]
         sleep 0.2
     done
 }
+# Polls the screen until the check function finds nothing wrong and keeps the screenshot.
+wait_for() { # NAME CHECK-FUNCTION
+    poll_until "$1" "$2"
+    cp "$work/area.png" "$out/$shots-$1.png"
+    echo "shown: $1"
+}
+# Keeps what the screen showed when a check failed.
+on_failure() { if [ -f "$work/area.png" ]; then cp "$work/area.png" "$out/$shots-failed.png"; fi; }
+click_at() { xdotool mousemove "$((wx + $1))" "$((wy + $2))" click 1; }
+point_at() { xdotool mousemove "$((wx + $1))" "$((wy + $2))"; }

@@ -15,15 +15,7 @@
 #   xvfb-sample.sh PROGRAM SAMPLE-GAME OUTPUT-FOLDER
 # The screenshot is left in OUTPUT-FOLDER/sample-screenshot.png.
 set -euo pipefail
-program="$1"
-sample="$2"
-out="$3"
-
-if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -wr" env ORVEL_INSIDE_XVFB=1 bash "$0" "$@"
-fi
-
-. "$(dirname "$0")/xvfb-common.sh"
+. "$(dirname "$0")/xvfb-common.sh" "$@"
 . "$(dirname "$0")/xvfb-title.sh"
 background="$sample.parts/cg/bg01.bmp"
 [ -f "$background" ] || fail "no sample picture at $background"

@@ -3,10 +3,8 @@
 # find_window has placed the game area at $wx,$wy.
 
 # Waits until the title has faded in (the Start button's own blue at its left end, where its
-# caption does not reach), keeps a screenshot of it in $out/title-screenshot.png and clicks
-# Start, which begins the story.
-start_from_title() {
-    command -v xdotool >/dev/null || fail "xdotool is not installed (tools/setup.sh installs it)"
+# caption does not reach) and keeps a screenshot of it in $out/title-screenshot.png.
+wait_for_title() {
     local seen=""
     for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its title showed"
@@ -18,6 +16,18 @@ start_from_title() {
     done
     [ "$seen" = "1C2C50" ] || fail "no title screen: the Start button's place is $seen"
     convert "$work/title.png" -crop "800x600+$wx+$wy" +repage "$out/title-screenshot.png"
+}
+
+# Clicks Start on the title screen, which begins the story.
+start_from_title() {
+    wait_for_title
     xdotool mousemove "$((wx + 660))" "$((wy + 322))" click 1
     echo "shown: the title screen; Start clicked"
+}
+
+# Clicks Load ("つづきから", the button below Start), which opens the load screen.
+load_from_title() {
+    wait_for_title
+    xdotool mousemove "$((wx + 660))" "$((wy + 378))" click 1
+    echo "shown: the title screen; Load clicked"
 }
