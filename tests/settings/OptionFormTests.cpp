@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -307,6 +308,38 @@ TEST_F(OptionFormTest, AnUnwritableSettingsFileKeepsTheDialogOpenWithWhatWasStor
     EXPECT_EQ(Settings.LogLumi, 12);
     ASSERT_EQ(env.dialogs.boxes.size(), 1u);
     EXPECT_NE(env.dialogs.boxes[0].text.find(Sj("に書き込めません")), std::string::npos);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab walk the pages the game shows, from the control that has the
+// focus, and never land on a hidden one.
+TEST_F(OptionFormTest, CtrlTabReachesEveryShownPageAndNoHiddenOne) {
+    for (const uint8_t koukando : {0, 1}) {
+        SCOPED_TRACE(int(koukando));
+        SaveData.Flags[100] = koukando;
+        Settings.DisplayPage = 0;
+        form->Show();
+        dialog->activateWindow();
+        Bar("TbMsgSpeed")->setFocus();
+        std::set<int> forward, backward;
+        for (int i = 0; i < 2 * option::kPageCount; ++i) {
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : Pages();
+            QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+            forward.insert(Pages()->currentIndex());
+        }
+        for (int i = 0; i < 2 * option::kPageCount; ++i) {
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : Pages();
+            QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            backward.insert(Pages()->currentIndex());
+        }
+        std::set<int> shown;
+        for (int page = 0; page < option::kPageCount; ++page)
+            if (page != option::kNovelPage && page != option::kSelectPage &&
+                (page != option::kKoukandoPage || koukando))
+                shown.insert(page);
+        EXPECT_EQ(forward, shown);
+        EXPECT_EQ(backward, shown);
+        Click("BtOk");
+    }
 }
 
 TEST_F(OptionFormTest, SoundDeviceListSelectsTheSettingsDeviceOrNone) {
