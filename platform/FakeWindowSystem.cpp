@@ -324,9 +324,4 @@ void FakeWindowSystem::ChooseMenuItem(uint32_t frame, int32_t id) {
     });
 }
 
-bool FakeWindowSystem::OpenWebPage(const std::string& address) {
-    openedWebPages.push_back(address);
-    return webPagesOpen;
-}
-
 } // namespace platform

@@ -110,10 +110,6 @@ public:
     std::deque<int32_t> popupAnswers;
     std::function<void()> whilePopupOpen;
     bool MenuBarRevealed() const { return menuBarRevealed_; }
-    // Web pages the program asked to open, and whether opening works.
-    std::vector<std::string> openedWebPages;
-    bool webPagesOpen = true;
-    bool OpenWebPage(const std::string& address) override;
 
 private:
     class Peer;

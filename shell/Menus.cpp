@@ -2,6 +2,7 @@
 // items, and the popup's items fitted to the moment it opens. Every handler only sets a
 // request, a flag or a mode; the running statement carries it out.
 #include "data/GameConfig.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
@@ -272,7 +273,7 @@ void TMainForm::MnQSaveClick() {
 }
 
 void TMainForm::MnHPClick() {
-    if (!platform::GetWindowSystem().OpenWebPage(game::MakerWebAddress()))
+    if (!platform::GetDesktop().OpenWebPage(game::MakerWebAddress()))
         platform::ShowMessageBox(CP932("起動エラー"), game::ProgramCaption, platform::BoxIcon::None,
                                  platform::BoxButtons::Ok, true);
 }

@@ -2,6 +2,7 @@
 // the auto and skip toggles, the title question, the shortcuts that follow their items, the
 // save-related items the interpreter keeps, the popup fitted to the game's state, and the
 // choices' effects.
+#include "platform/Desktop.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
 #include "shell/DisplayModes.h"
@@ -366,11 +367,14 @@ TEST_F(Menus, PopupChoicesSetTheirRequests) {
 
 TEST_F(Menus, TheWebPageOpensOrSaysItCouldNot) {
     MakeForm();
+    platform::RecordingDesktop desktop;
+    platform::SetDesktop(&desktop);
     EXPECT_TRUE(form->MainMenu.Choose(Id(MenuId::MnHP)));
     EXPECT_TRUE(dialogs.boxes.empty());
-    system.webPagesOpen = false;
+    desktop.webPageResult = false;
     EXPECT_TRUE(form->MainMenu.Choose(Id(MenuId::MnHP)));
-    EXPECT_EQ(system.openedWebPages,
+    platform::SetDesktop(nullptr);
+    EXPECT_EQ(desktop.webPages,
               (Lines{"https://example.org/orvel/", "https://example.org/orvel/"}));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(Cp932ToUtf8(dialogs.boxes[0].text), "起動エラー");
