@@ -5,12 +5,15 @@
 #include "platform/Desktop.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
+#include "shell/DeveloperViews.h"
 #include "shell/DisplayModes.h"
 #include "shell/MenuItems.h"
 #include "shell/Shortcuts.h"
 #include "tests/shell/ShellFixture.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -317,6 +320,62 @@ TEST_F(Menus, TheDeveloperItemsActFromTheBarThePopupAndTheirKeys) {
     EXPECT_EQ(ExtrasAllOn, 1);
     EXPECT_TRUE(form->MainMenu.Choose(Id(MenuId::MnOmake)));
     EXPECT_EQ(ExtrasAllOn, 0);
+    DeveloperMode = 0;
+}
+
+// What a developer command left behind, to compare a bar item with its popup twin.
+class EffectViews : public DeveloperViews {
+public:
+    void ShowDebugView(const tagDEBUG_VIEW& view) override { seen += "view " + view.Line + ";"; }
+    void ShowFlagViewer() override { seen += "flags;"; }
+    std::optional<std::string> AskJumpLine() override {
+        seen += "jump?;";
+        return "120";
+    }
+    std::string seen;
+};
+
+// Each command of the debug menu does the same from its popup twin.
+TEST_F(Menus, EveryDeveloperPopupTwinDoesWhatItsBarItemDoes) {
+    MakeForm({"OpenDebugMode"});
+    EffectViews views;
+    DeveloperDialogs = &views;
+    platform::RecordingDesktop desktop;
+    platform::SetDesktop(&desktop);
+    Settings.EditorPath = "editor";
+    std::strcpy(SaveData.ScriptName, "s01");
+    std::strcpy(SaveData.LayerName[1], "sp_a");
+    auto effect = [&] {
+        std::string e = views.seen;
+        for (const std::string& text : desktop.clipboard)
+            e += "clipboard " + text + ";";
+        for (const platform::RecordingDesktop::Start& start : desktop.starts)
+            e += "start " + start.program + ";";
+        e += "jump to " + std::to_string(JumpTargetLine);
+        views.seen.clear();
+        desktop.clipboard.clear();
+        desktop.starts.clear();
+        JumpTargetLine = 0;
+        return e;
+    };
+    const std::string idle = effect();
+    const std::pair<MenuId, MenuId> twins[] = {
+        {MenuId::MnNowLine, MenuId::CmNowLine}, {MenuId::MnDebugCopy, MenuId::CmDebugCopy},
+        {MenuId::MnGetSp3, MenuId::CmGetSp3},   {MenuId::MnEditor, MenuId::CmEditor},
+        {MenuId::MnFlag, MenuId::CmFlag},       {MenuId::MnJump, MenuId::CmJump},
+        {MenuId::MnNextScr, MenuId::CmNextScr},
+    };
+    for (const auto& [bar, twin] : twins) {
+        SCOPED_TRACE(Id(bar));
+        EXPECT_TRUE(form->MainMenu.Choose(Id(bar)));
+        const std::string fromBar = effect();
+        EXPECT_NE(fromBar, idle) << "the bar item did nothing";
+        system.popupAnswers = {Id(twin)};
+        form->ShowPopupMenu({1, 1});
+        EXPECT_EQ(effect(), fromBar);
+    }
+    platform::SetDesktop(nullptr);
+    DeveloperDialogs = nullptr;
     DeveloperMode = 0;
 }
 
