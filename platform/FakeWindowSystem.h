@@ -46,7 +46,8 @@ public:
     int QuitCode() const { return quitCode_; }
     const std::string& ApplicationTitleUtf8() const { return title_; }
     bool Visible() const { return visible_; }
-    const std::string& IconPath() const { return icon_; }
+    // The window's icon as last set (no pixels before).
+    const IconPicture& Icon() const { return icon_; }
     // Paints that reached the screen (not while a movie covers the window).
     uint32_t Paints() const { return paints_; }
     // The window's picture as last painted: kGameWidth x kGameHeight, 0xFFRRGGBB.
@@ -143,7 +144,7 @@ private:
     Menu* menuBar_ = nullptr;
     bool menuBarRevealed_ = false;
     std::string title_;
-    std::string icon_;
+    IconPicture icon_;
     std::vector<uint32_t> screen_;
     std::vector<ScreenMode> modes_;
     ScreenMode desktop_;

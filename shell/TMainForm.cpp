@@ -14,6 +14,7 @@
 #include "script/Globals.h"
 #include "settings/Settings.h"
 #include "shell/DisplayModes.h"
+#include "shell/ProgramIcon.h"
 #include "shell/Shortcuts.h"
 #include "shell/Startup.h"
 
@@ -76,11 +77,11 @@ TMainForm::TMainForm(const std::vector<std::string>& words) {
 }
 
 bool TMainForm::FormCreate() {
-    // The window keeps the toolkit's icon until a game brings one.
     DetectMmx();
     window_ = platform::GetWindowSystem().CreateMainWindow();
     if (!window_)
         return false;
+    window_->SetIcon(ProgramIcon());
     events_ = std::make_unique<Events>(*this);
     window_->SetListener(events_.get());
     CreateMenus();

@@ -55,8 +55,9 @@ public:
 
     // ---- The window's life (shell/TMainForm.cpp) ----
 
-    // The window's creation: processor check, the window itself with its 800 x 600 game area,
-    // WM_USER posted. False when the window system cannot make a window.
+    // The window's creation: processor check, the window itself with its 800 x 600 game area
+    // and the program's icon, WM_USER posted. False when the window system cannot make a
+    // window.
     bool FormCreate();
     // The first showing: display modes, settings, window mode.
     void FormShow();
