@@ -160,6 +160,14 @@ public:
     void ShowScriptError(const std::string& lineCaption,
                          const std::vector<std::string>& memoLines) override;
 
+    // The font chooser is open while fontChooserOpen is set; each time it was brought forward.
+    bool BringFontChooserForward() override {
+        fontChooserForwarded += fontChooserOpen ? 1 : 0;
+        return fontChooserOpen;
+    }
+    bool fontChooserOpen = false;
+    int fontChooserForwarded = 0;
+
     std::deque<BoxResult> answers;
     std::function<void(const MessageBoxRequest&)> whileOpen;
     std::vector<MessageBoxRequest> boxes;

@@ -145,10 +145,7 @@ void TMainForm::AppDeactivate() {
 void TMainForm::AppActivate() {
     if (!MnWindowChecked)
         ApplyWindowMode(false, false);
-    // The name and font dialogs come forward here once they exist; a minimised window is
-    // restored.
-    if (window_ && window_->IsMinimized())
-        window_->Restore();
+    BringForwardWhatIsInUse();
 }
 
 void TMainForm::FormMouseMove(int32_t x, int32_t y) {

@@ -124,6 +124,10 @@ public:
     // The application lost or gained the foreground: full screen is left for the while.
     void AppDeactivate();
     void AppActivate();
+    // On activation, what the player was using comes forward: the name dialog showing
+    // modally, else the font chooser, else the minimised window is restored
+    // (shell/FormSeams.cpp).
+    void BringForwardWhatIsInUse();
 
     // ---- Keys, buttons and wheel to the input words (shell/InputMap.cpp) ----
     // The menu shortcuts have had the key first (Shortcuts.h). Every handler reads the

@@ -399,6 +399,29 @@ TEST_F(QtChoosersTest, FileDialogStartsBesideTheFileAndLeavesTheCurrentFolder) {
     }
 }
 
+// The open font chooser comes forward when the program is activated again; a closed one does
+// not.
+TEST_F(QtChoosersTest, FontChooserComesForwardOnlyWhileOpen) {
+    EXPECT_FALSE(platform::GetDialogs().BringFontChooserForward());
+    QWidget other;
+    other.show();
+    bool forward = false;
+    QWidget *active = nullptr, *chooser = nullptr;
+    qt_test::WhenModalOpens([&](QWidget* modal) {
+        chooser = modal;
+        other.activateWindow();
+        forward = platform::GetDialogs().BringFontChooserForward();
+        QApplication::processEvents();
+        active = QApplication::activeWindow();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_FALSE(platform::GetDialogs().ChooseFont({Sj("ＭＳ ゴシック"), false, false}));
+    EXPECT_TRUE(forward);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(active, chooser);
+    EXPECT_FALSE(platform::GetDialogs().BringFontChooserForward());
+}
+
 TEST_F(QtChoosersTest, FontChooserGivesTheFaceAndStyleOrNothingWhenCancelled) {
     for (const bool accept : {true, false}) {
         QString family;

@@ -4,6 +4,7 @@
 #include "graphics/CDIBSprite.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
+#include "shell/FormSeams.h"
 #include "tests/graphics/SpriteTestUtil.h"
 #include "tests/shell/ShellFixture.h"
 
@@ -93,6 +94,43 @@ TEST_F(MainLoop, TheSettingNoActiveKeepsAnInactiveGameRunning) {
     StartForm();
     Run();
     EXPECT_EQ(seconds, 4);
+}
+
+// Coming back to the program brings forward what the player was using: the name dialog that
+// is showing, else the open font chooser, else the minimised window is restored.
+int g_nameDialogForwarded = 0;
+bool g_nameDialogShowing = false;
+
+TEST_F(MainLoop, ActivationBringsForwardTheDialogInUseOrRestoresTheWindow) {
+    WriteGame({});
+    StartForm();
+    NameDialogForward = [] {
+        g_nameDialogForwarded += g_nameDialogShowing ? 1 : 0;
+        return g_nameDialogShowing;
+    };
+    struct Case {
+        const char* what;
+        bool nameShowing, fontOpen, minimised;
+        int nameForwarded, fontForwarded;
+        bool minimisedAfter;
+    };
+    for (const Case& c : {Case{"the name dialog", true, true, true, 1, 0, true},
+                          Case{"the font chooser", false, true, true, 0, 1, true},
+                          Case{"the minimised window", false, false, true, 0, 0, false},
+                          Case{"nothing", false, false, false, 0, 0, false}}) {
+        SCOPED_TRACE(c.what);
+        g_nameDialogShowing = c.nameShowing;
+        g_nameDialogForwarded = 0;
+        dialogs.fontChooserOpen = c.fontOpen;
+        dialogs.fontChooserForwarded = 0;
+        system.SetMinimized(c.minimised);
+        system.SetActive(false, false);
+        system.SetActive(true, true);
+        EXPECT_EQ(g_nameDialogForwarded, c.nameForwarded);
+        EXPECT_EQ(dialogs.fontChooserForwarded, c.fontForwarded);
+        EXPECT_EQ(form->Window()->IsMinimized(), c.minimisedAfter);
+    }
+    NameDialogForward = nullptr;
 }
 
 // The reset itself, on an engine that was built but whose main loop has not started.
