@@ -125,10 +125,25 @@ bool TMainForm::FormCloseQuery() {
                                  platform::BoxIcon::Question, platform::BoxButtons::YesNo, true);
     if (answer != platform::BoxResult::Yes)
         return false;
-    SaveSettings();
+    // A settings file that could not be written has said so in its box: the quit is not
+    // carried out, and the player may try again.
+    if (!SaveSettings())
+        return false;
     ReadList.Save(kReadMarksFile);
     Terminating = 1;
     return true;
+}
+
+void TMainForm::CloseForShutdown() {
+    if (!Terminating) {
+        // Nobody may be there to see to a settings file that does not write: its failure is
+        // reported and the program ends all the same, the read marks saved.
+        SaveSettings();
+        ReadList.Save(kReadMarksFile);
+        Terminating = 1;
+    }
+    if (window_)
+        window_->CloseWithoutAsking();
 }
 
 void TMainForm::FormDestroy() {

@@ -62,8 +62,13 @@ public:
     // The first showing: display modes, settings, window mode.
     void FormShow();
     // Every request to close: true lets the window close. Asks the quit question unless the
-    // game is already ending; on Yes writes the settings file and the read marks.
+    // game is already ending; on Yes writes the settings file and the read marks. A settings
+    // file that cannot be written refuses the close (after its error box).
     bool FormCloseQuery();
+    // The system ends the program (SIGTERM): the close that Yes confirms, without the question
+    // and also while one is open: the settings file and the read marks are written (a failed
+    // settings file is reported and does not stop it) and the window closes.
+    void CloseForShutdown();
     // Frees the engine, in order; nothing is left behind.
     void FormDestroy();
     // The message map of the posted messages.
