@@ -133,6 +133,11 @@ void CScript::ApplyWindowLayout() {
     s.CurrentWindow = s.Flags[NovelMode] ? NovelWindow(s) : s.WindowDefs[0];
 }
 
+std::string CScript::WindowPicturePath(const std::string& image) {
+    const std::string bmp = CgName(image, ".bmp");
+    return FileExists(bmp.c_str(), true) ? bmp : CgName(image, ".psd");
+}
+
 void CScript::DrawMessageWindow() {
     ClearObject(kMessageWindowObject);
     ClearObject(kMessageFrameObject);
@@ -143,11 +148,8 @@ void CScript::DrawMessageWindow() {
     const int32_t y = WindowSum(w.Y, w.ImageY);
     CDIBSprite* picture = Object(kMessageWindowObject);
     if (picture && !image.empty() && image != "NULL") {
-        std::string name = CgName(image, ".bmp");
-        if (!FileExists(name.c_str(), true)) {
-            name = CgName(image, ".psd");
-            FileExists(name.c_str(), false); // the load below reports its own failure too
-        }
+        const std::string name = WindowPicturePath(image);
+        FileExists(name.c_str(), false); // the load below reports its own failure too
         ShowWindowPicture(*picture, name, x, y);
     }
     if (CDIBSprite* frame = Object(kMessageFrameObject)) {
@@ -206,12 +208,9 @@ void CScript::DrawNameWindow(bool show, uint32_t colour) {
     const std::string image = ImageOf(w);
     if (image == "NULL" || image.empty())
         return;
-    std::string picture = CgName(image, ".bmp");
-    if (!FileExists(picture.c_str(), true)) {
-        picture = CgName(image, ".psd");
-        if (!FileExists(picture.c_str(), false))
-            return;
-    }
+    const std::string picture = WindowPicturePath(image);
+    if (!FileExists(picture.c_str(), false))
+        return;
     const int32_t px = WindowSum(cur.X, w.X, w.ImageX);
     const int32_t py = WindowSum(cur.Y, w.Y, w.ImageY);
     if (CDIBSprite* o = Object(kNameWindowObject))

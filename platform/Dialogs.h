@@ -53,6 +53,8 @@ public:
     virtual std::optional<FontChoice> ChooseFont(const FontChoice& /*current*/) {
         return std::nullopt;
     }
+    // While the font chooser is open: it becomes the foreground window, and true.
+    virtual bool BringFontChooserForward() { return false; }
     // The modal file-open dialog: the full native path of the chosen file, none when the
     // player cancels (and by default).
     virtual std::optional<std::string> ChooseOpenFile(const OpenFileRequest& /*request*/) {

@@ -18,10 +18,7 @@ public:
         }
     }
     void SetCaption(const std::string&) override {}
-    bool SetIcon(const std::string& nativePath) override {
-        system_.icon_ = nativePath;
-        return true;
-    }
+    void SetIcon(const IconPicture& icon) override { system_.icon_ = icon; }
     void Show() override { system_.visible_ = true; }
     bool IsMinimized() const override { return system_.minimized_; }
     void Restore() override { system_.minimized_ = false; }
@@ -329,11 +326,6 @@ void FakeWindowSystem::ChooseMenuItem(uint32_t frame, int32_t id) {
         if (window_)
             window_->ChooseMenuItem(id);
     });
-}
-
-bool FakeWindowSystem::OpenWebPage(const std::string& address) {
-    openedWebPages.push_back(address);
-    return webPagesOpen;
 }
 
 } // namespace platform

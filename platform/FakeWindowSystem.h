@@ -47,7 +47,8 @@ public:
     int QuitCode() const { return quitCode_; }
     const std::string& ApplicationTitleUtf8() const { return title_; }
     bool Visible() const { return visible_; }
-    const std::string& IconPath() const { return icon_; }
+    // The window's icon as last set (no pixels before).
+    const IconPicture& Icon() const { return icon_; }
     // Paints that reached the screen (not while a movie covers the window).
     uint32_t Paints() const { return paints_; }
     // The window's picture as last painted: kGameWidth x kGameHeight, 0xFFRRGGBB.
@@ -114,10 +115,6 @@ public:
     std::deque<int32_t> popupAnswers;
     std::function<void()> whilePopupOpen;
     bool MenuBarRevealed() const { return menuBarRevealed_; }
-    // Web pages the program asked to open, and whether opening works.
-    std::vector<std::string> openedWebPages;
-    bool webPagesOpen = true;
-    bool OpenWebPage(const std::string& address) override;
 
 private:
     class Peer;
@@ -151,7 +148,7 @@ private:
     Menu* menuBar_ = nullptr;
     bool menuBarRevealed_ = false;
     std::string title_;
-    std::string icon_;
+    IconPicture icon_;
     std::vector<uint32_t> screen_;
     std::vector<uint32_t> shownArea_;
     GameArea paintedArea_;
@@ -169,6 +166,14 @@ public:
     BoxResult ShowMessageBox(const MessageBoxRequest& request) override;
     void ShowScriptError(const std::string& lineCaption,
                          const std::vector<std::string>& memoLines) override;
+
+    // The font chooser is open while fontChooserOpen is set; each time it was brought forward.
+    bool BringFontChooserForward() override {
+        fontChooserForwarded += fontChooserOpen ? 1 : 0;
+        return fontChooserOpen;
+    }
+    bool fontChooserOpen = false;
+    int fontChooserForwarded = 0;
 
     std::deque<BoxResult> answers;
     std::function<void(const MessageBoxRequest&)> whileOpen;

@@ -56,8 +56,13 @@ void GameWindow::SetCaption(std::string_view cp932) {
         peer_->SetCaption(caption_);
 }
 
-bool GameWindow::SetIconFile(const std::string& nativePath) {
-    return peer_ && peer_->SetIcon(nativePath);
+bool GameWindow::SetIcon(const IconPicture& icon) {
+    if (!peer_ || icon.width <= 0 || icon.height <= 0 || icon.width > kMaxIconSide ||
+        icon.height > kMaxIconSide ||
+        icon.pixels.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height))
+        return false;
+    peer_->SetIcon(icon);
+    return true;
 }
 
 void GameWindow::Show() {

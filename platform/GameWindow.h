@@ -51,6 +51,15 @@ struct FrameView {
     int32_t shakeY = 0;
 };
 
+// The window's icon: width x height pixels 0xAARRGGBB (straight alpha), rows top-down.
+struct IconPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+// Sides beyond this are no icon.
+inline constexpr int32_t kMaxIconSide = 256;
+
 // What the program is told. Every call comes on the UI thread from inside a pump or a Show or
 // close call; handlers set flags, requests and input bits, and may pump again.
 class WindowListener {
@@ -81,7 +90,8 @@ class WindowPeer {
 public:
     virtual ~WindowPeer() = default;
     virtual void SetCaption(const std::string& utf8) = 0;
-    virtual bool SetIcon(const std::string& nativePath) = 0;
+    // The icon of the window and of the application (a picture checked by GameWindow).
+    virtual void SetIcon(const IconPicture& icon) = 0;
     virtual void Show() = 0;
     virtual bool IsMinimized() const = 0;
     virtual void Restore() = 0;
@@ -137,7 +147,8 @@ public:
 
     void SetCaption(std::string_view cp932);
     const std::string& CaptionUtf8() const { return caption_; }
-    bool SetIconFile(const std::string& nativePath);
+    // False for a picture without pixels, larger than kMaxIconSide or of the wrong size.
+    bool SetIcon(const IconPicture& icon);
 
     // The first call runs OnShown and then lets posted messages through.
     void Show();

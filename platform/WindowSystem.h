@@ -56,9 +56,6 @@ public:
 
     // The application's title (CP932).
     virtual void SetApplicationTitle(std::string_view cp932) = 0;
-
-    // Opens a web address with the desktop's browser; false when that could not start.
-    virtual bool OpenWebPage(const std::string& /*address*/) { return false; }
 };
 
 // Never null: until a backend is installed a stand-in without windows answers (its pump does

@@ -240,6 +240,9 @@ public:
     bool CmdDefKinsoku();
     // withWait: date_disp, which waits for a click after showing the date.
     bool CmdDateDisp(bool withWait);
+    // The picture of a window's image name: "cg\<image>.bmp" where it exists, else
+    // "cg\<image>.psd" (not looked up).
+    std::string WindowPicturePath(const std::string& image);
     // The current window's picture and frame (objects 31, 32).
     void DrawMessageWindow();
     // show: the speaker name in the name window, in the colour; hide: objects 40-43 cleared and

@@ -80,13 +80,9 @@ void PresentPreviewFrame() {
         window->Repaint();
 }
 
-void ApplyWindowAlpha(int32_t value) {
-    Settings.WindowAlpha = value;
-    for (int32_t n : {kMessageWindowObject, kNameWindowObject})
-        if (CDIBSprite* o = ReadyObject(n))
-            o->SetOpacity(value);
+void ShowWindowsAnew() {
     // The cursor's background holds the windows as they looked: draw a frame without the
-    // cursor and keep it as the new background, so no old cursor or old opacity shows later.
+    // cursor and keep it as the new background, so no old cursor or old look shows later.
     CDIBSprite* cursor = ReadyObject(kWaitCursorObject);
     const uint8_t cursorShown = cursor ? cursor->IsVisible() : 0;
     if (cursor)
@@ -96,6 +92,14 @@ void ApplyWindowAlpha(int32_t value) {
         script->CaptureScreen();
     if (cursor)
         cursor->SetVisible(cursorShown ? 1 : 0);
+}
+
+void ApplyWindowAlpha(int32_t value) {
+    Settings.WindowAlpha = value;
+    for (int32_t n : {kMessageWindowObject, kNameWindowObject})
+        if (CDIBSprite* o = ReadyObject(n))
+            o->SetOpacity(value);
+    ShowWindowsAnew();
 }
 
 void ApplyBgmLevel(int32_t value) {
@@ -279,15 +283,20 @@ void ApplyWindowPictures() {
             ClearScreenObjectPixels(n);
         return;
     }
-    const tagSAVE_DATA& state = GameState();
-    const tagWINDOW_DEF name = state.WindowDefs[1];
-    const tagWINDOW_DEF current = state.CurrentWindow;
-    const std::string nameImage =
-        "cg\\" + FieldText(name.ImageName, sizeof name.ImageName) + ".psd";
-    const std::string windowImage =
-        "cg\\" + FieldText(current.ImageName, sizeof current.ImageName) + ".psd";
-    ReloadScreenObjectImage(kNameWindowObject, nameImage.c_str());
-    ReloadScreenObjectImage(kMessageWindowObject, windowImage.c_str());
+    // The message and name windows take their pictures as the text statement loads them; only
+    // the interpreter that drew them can have put them there.
+    if (CScript* script = EngineObjects.MainScript) {
+        const tagSAVE_DATA& state = script->StageState();
+        const tagWINDOW_DEF& name = state.WindowDefs[1];
+        const tagWINDOW_DEF& current = state.CurrentWindow;
+        ReloadScreenObjectImage(
+            kNameWindowObject,
+            script->WindowPicturePath(FieldText(name.ImageName, sizeof name.ImageName)).c_str());
+        ReloadScreenObjectImage(
+            kMessageWindowObject,
+            script->WindowPicturePath(FieldText(current.ImageName, sizeof current.ImageName))
+                .c_str());
+    }
     ReloadScreenObjectImage(kBacklogNameObject, "cg\\_WinLogNam.psd");
     ReloadScreenObjectImage(kBacklogWindowObject, "cg\\_WinLog.psd");
 }
@@ -299,6 +308,7 @@ void ApplyCursorSetting() {
 bool FinishOk() {
     ReturnScrollToCentre();
     ApplyWindowPictures();
+    ShowWindowsAnew();
     return MainForm->SaveSettings();
 }
 

@@ -33,8 +33,11 @@ inline constexpr int32_t kSelectPage = 5;
 // The flag that opens the affection page.
 inline constexpr size_t kKoukandoFlag = 100;
 
-// Settings.WindowAlpha = value; the message and name window pictures take that opacity, and
-// the background behind the click-wait cursor is captured anew without the cursor in it.
+// One frame shown now with the windows as they look now; the click-wait cursor's background is
+// captured anew without the cursor in it.
+void ShowWindowsAnew();
+// Settings.WindowAlpha = value; the message and name window pictures take that opacity, shown
+// at once.
 void ApplyWindowAlpha(int32_t value);
 // The level settings and, while their switch is on, the channels: music 0, effects 1-3,
 // voice 5 (the other voice channels keep theirs). The level is remembered by the channel.
@@ -102,13 +105,15 @@ bool FitsText(const std::string& text, size_t capacity);
 // the standard one.
 void ApplyCursorSetting();
 // After the stored values, in this order: the view back to the centre, the window pictures
-// black or in their colours, the settings file. False when the file was not written (its
-// error box has been shown); what was applied before stays.
+// black or in their colours (shown at once), the settings file. False when the file was not written
+// (its error box has been shown); what was applied before stays.
 bool FinishOk();
 // The view returns to scroll 0 at 10 pixels a frame.
 void ReturnScrollToCentre();
 // The four window pictures (name, message, backlog name, backlog) painted black while the
-// windows are black or the backgrounds are off, else loaded again in their colours.
+// windows are black or the backgrounds are off, else loaded again in their colours: the name
+// and message windows' as the text statement loads them (the ".bmp" where there is one, else
+// the ".psd"), the backlog's from their ".psd".
 void ApplyWindowPictures();
 // Frame 0 of the object's picture painted black, its alpha kept; nothing without a picture.
 void ClearScreenObjectPixels(int32_t n);

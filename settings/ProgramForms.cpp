@@ -42,6 +42,10 @@ bool AskHeroName(std::string& name, int32_t maxChars, const std::string& default
     return true;
 }
 
+bool NameFormForward() {
+    return NameForm && NameForm->BringForward();
+}
+
 void ShowKeyHelp() {
     if (HelpForm)
         HelpForm->Show();
@@ -59,8 +63,10 @@ public:
         GameDiscDialog = AskDrive;
         KeyHelpWindow = ShowKeyHelp;
         HeroNameDialog = AskHeroName;
+        NameDialogForward = NameFormForward;
     }
     ~QtProgramForms() override {
+        NameDialogForward = nullptr;
         HeroNameDialog = nullptr;
         KeyHelpWindow = nullptr;
         GameDiscDialog = nullptr;

@@ -20,6 +20,7 @@ struct TNameForm::Impl {
     QPushButton* BtOk;
     QPushButton* BtCansel;
     dialogs::Cp932Field field;
+    bool showing = false;
 
     Impl()
         : EdName(new QLineEdit(&dialog)), BtDefault(new QPushButton(&dialog)),
@@ -63,13 +64,24 @@ TNameForm::TNameForm() : FDefaultName{}, FName{}, FMaxChars(3), impl_(std::make_
 
 TNameForm::~TNameForm() = default;
 
+bool TNameForm::BringForward() {
+    if (!impl_->showing)
+        return false;
+    impl_->dialog.raise();
+    impl_->dialog.activateWindow();
+    return true;
+}
+
 bool TNameForm::ShowModal() {
     const int32_t chars = std::clamp<int32_t>(FMaxChars, 1, 127);
     impl_->field.SetLimit(static_cast<size_t>(chars) * 2);
     impl_->field.SetText(dialogs::FromCallerBuffer(FName, sizeof FName));
     impl_->EdName->setFocus();
     dialogs::PlaceOverMainWindow(impl_->dialog);
-    if (impl_->dialog.exec() != QDialog::Accepted || impl_->field.Text().empty())
+    impl_->showing = true;
+    const int result = impl_->dialog.exec();
+    impl_->showing = false;
+    if (result != QDialog::Accepted || impl_->field.Text().empty())
         return false;
     const std::string& name = impl_->field.Text();
     const size_t n = std::min(name.size(), sizeof FName - 1);

@@ -23,6 +23,8 @@ public:
 
     // Modal. True on OK with the entered name in FName; cancel or closing keeps FName.
     bool ShowModal();
+    // While ShowModal runs: the dialog becomes the foreground window, and true.
+    bool BringForward();
 
 private:
     struct Impl;

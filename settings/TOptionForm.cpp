@@ -37,6 +37,7 @@
 
 #include <cstring>
 #include <span>
+#include <utility>
 
 HeroNameDialogFn HeroNameDialog = nullptr;
 TOptionForm* OptionForm = nullptr;
@@ -308,9 +309,14 @@ void TOptionForm::FormShow() {
 
     const option::tagSHOW_LAYOUT layout = option::PrepareSettingsForShow();
     m.Widget("GBoxFPS")->setVisible(layout.FrameGroup);
-    m.pages->setTabVisible(option::kNovelPage, false);
-    m.pages->setTabVisible(option::kSelectPage, false);
-    m.pages->setTabVisible(option::kKoukandoPage, layout.KoukandoPage);
+    // A hidden page is disabled too: Ctrl+Tab and the tab bar's keys step over disabled
+    // pages only.
+    for (const auto& [page, shown] :
+         {std::pair{option::kNovelPage, false}, std::pair{option::kSelectPage, false},
+          std::pair{option::kKoukandoPage, layout.KoukandoPage}}) {
+        m.pages->setTabVisible(page, shown);
+        m.pages->setTabEnabled(page, shown);
+    }
     m.pages->setCurrentIndex(option::ShownPage(Settings.DisplayPage, layout.KoukandoPage));
     QComboBox* wide = m.Combo("CBoxWide");
     wide->clear();

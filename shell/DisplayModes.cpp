@@ -166,9 +166,7 @@ void TMainForm::AppDeactivate() {
 void TMainForm::AppActivate() {
     if (!MnWindowChecked)
         ApplyWindowMode(false, false);
-    // A minimised window is restored.
-    if (window_ && window_->IsMinimized())
-        window_->Restore();
+    BringForwardWhatIsInUse();
 }
 
 void TMainForm::FormMouseMove(int32_t x, int32_t y) {

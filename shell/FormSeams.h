@@ -10,6 +10,11 @@
 using GameDiscDialogFn = std::string (*)();
 extern GameDiscDialogFn GameDiscDialog;
 
+// The hero-name dialog, when it is showing modally, made the foreground window: true then.
+// Null: there is no such dialog.
+using DialogForwardFn = bool (*)();
+extern DialogForwardFn NameDialogForward;
+
 // The keyboard-help window, shown modeless. Null: nothing opens.
 using KeyHelpWindowFn = void (*)();
 extern KeyHelpWindowFn KeyHelpWindow;

@@ -2,6 +2,7 @@
 // items, and the popup's items fitted to the moment it opens. Every handler only sets a
 // request, a flag or a mode; the running statement carries it out.
 #include "data/GameConfig.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,7 +35,7 @@ struct Entry {
     const char* shortcut = "";
 };
 
-void AddItems(Menu& menu, MenuId parent, std::initializer_list<std::optional<Entry>> entries) {
+void AddItems(Menu& menu, MenuId parent, const std::vector<std::optional<Entry>>& entries) {
     for (const std::optional<Entry>& e : entries) {
         if (!e) {
             menu.AddSeparator(Id(parent));
@@ -53,6 +55,32 @@ void AddSubmenu(Menu& menu, MenuId id, const char* caption) {
 }
 
 const std::optional<Entry> kSeparator = std::nullopt;
+
+// An item of the debug menu and its popup twin: both run the same handler.
+struct DeveloperEntry {
+    Entry main;
+    std::optional<MenuId> twin;
+    const char* twinCaption = nullptr; // null: the main item's caption
+};
+
+// The debug menu and the popup's developer part, both from the one list.
+void AddDeveloperItems(Menu& bar, Menu& popup,
+                       std::initializer_list<std::optional<DeveloperEntry>> entries) {
+    std::vector<std::optional<Entry>> barItems, popupItems{kSeparator};
+    for (const std::optional<DeveloperEntry>& e : entries) {
+        if (!e) {
+            barItems.push_back(kSeparator);
+            popupItems.push_back(kSeparator);
+            continue;
+        }
+        barItems.push_back(e->main);
+        if (e->twin)
+            popupItems.push_back(Entry{*e->twin, e->twinCaption ? e->twinCaption : e->main.caption,
+                                       e->main.onClick});
+    }
+    AddItems(bar, MenuId::MnDebug, barItems);
+    AddItems(popup, MenuId(0), popupItems);
+}
 
 // Each key of the shortcut table acts through its item and can be chosen when the item can.
 struct ShortcutItem {
@@ -132,63 +160,67 @@ void TMainForm::CreateMenus() {
               Entry{MenuId::MnKeyHelp, "キーボード説明(&K)...", [this] { MnKeyHelpClick(); }},
               Entry{MenuId::MnHP, "", [this] { MnHPClick(); }}, kSeparator,
               Entry{MenuId::MnAbout, "バージョン情報(&A)...", [this] { MnAboutClick(); }}});
-    AddSubmenu(m, MenuId::MnDebug, "デバッグ(&D)");
-    AddItems(
-        m, MenuId::MnDebug,
-        {Entry{MenuId::MnNowLine, "実行中の行(&D)...", [this] { MnNowLineClick(); }, "D"},
-         Entry{MenuId::MnDebugCopy, "行をコピー(&C)", [this] { MnDebugCopyClick(); }, "C"},
-         Entry{MenuId::MnGetSp3, "立ちキャラをコピー(&P)", [this] { MnGetSp3Click(); }, "P"},
-         Entry{MenuId::MnEditor, "エディタで開く(&E)", [this] { MnEditorClick(); }, "E"},
-         Entry{MenuId::MnFlag, "フラグ(&F)...", [this] { MnFlagClick(); }, "F"},
-         Entry{MenuId::MnJump, "指定行番号までスキップ(&J)...", [this] { MnJumpClick(); }, "J"},
-         Entry{MenuId::MnNextScr, "次のスクリプトまでスキップ(&N)", [this] { MnNextScrClick(); },
-               "N"},
-         kSeparator, Entry{MenuId::MnOmake, "おまけＡＬＬオン(&O)", [this] { MnOmakeClick(); }},
-         Entry{MenuId::MnMakeCg, "仮データを自動作成する(&M)", [this] { MnMakeCgClick(); }},
-         Entry{MenuId::MnAutoSave, "最後の4つを自動的にセーブ(&S)", [this] { MnAutoSaveClick(); }},
-         Entry{MenuId::MnDebugRoot, "分岐無視(&R)",
-               [this] { MnDebugRootClick(MenuId::MnDebugRoot); }},
-         Entry{MenuId::MnDebugSelect, "選択肢を自動で選択(&L)",
-               [this] { MnDebugRootClick(MenuId::MnDebugSelect); }},
-         Entry{MenuId::MnBackOff, "背景オフ(&B)",
-               [this] { MnDebugRootClick(MenuId::MnBackOff); }}});
-
     Menu& p = PopupMenu1;
-    AddItems(
-        p, MenuId(0),
-        {Entry{MenuId::CmCancel, "キャンセル(&A)", [this] { CmCancelClick(); }},
-         Entry{MenuId::CmHide, "ウィンドウを隠す(&H)", [this] { CmHideClick(); }},
-         kSeparator,
-         Entry{MenuId::CmQLoad, "クイックロード(&1)", [this] { MnQLoadClick(); }},
-         Entry{MenuId::CmQSave, "クイックセーブ(&2)", [this] { MnQSaveClick(); }},
-         kSeparator,
-         Entry{MenuId::CmNext, "次の選択肢へ(&W)", [this] { MnNextClick(); }},
-         Entry{MenuId::CmPrev, "最後に選択した選択肢へ(&U)", [this] { MnPrevClick(); }},
-         kSeparator,
-         kSeparator,
-         Entry{MenuId::CmOption, "詳細オプション(&G)...", [this] { MnOptionClick(); }},
-         Entry{MenuId::CmDisp, "ウィンドウ⇔全画面(&Z)", [this] { CmDispClick(); }},
-         Entry{MenuId::CmKeyHelp, "キーボード説明(&K)......", [this] { MnKeyHelpClick(); }},
-         kSeparator,
-         Entry{MenuId::CmTitle, "タイトル画面に戻る(&T)", [this] { MnTitleClick(); }},
-         Entry{MenuId::CmExit, "ゲームの終了(&X)", [this] { MnExitClick(); }},
-         kSeparator,
-         Entry{MenuId::CmNowLine, "実行中の行(&D)...", {}},
-         Entry{MenuId::CmDebugCopy, "行をコピー(&C)", {}},
-         Entry{MenuId::CmGetSp3, "立ちキャラをコピー(&P)", {}},
-         Entry{MenuId::CmEditor, "エディタで開く(&E)", {}},
-         Entry{MenuId::CmFlag, "フラグ(&F)...", [this] { MnFlagClick(); }},
-         Entry{MenuId::CmJump, "指定行番号までスキップ(&J)...", [this] { MnJumpClick(); }},
-         Entry{MenuId::CmNextScr, "次のスクリプトまでスキップ(&N)", [this] { MnNextScrClick(); }},
-         kSeparator,
-         Entry{MenuId::CmOmake, "おまけＡＬＬオン(&O)", [this] { MnOmakeClick(); }},
-         Entry{MenuId::CmMakeCg, "仮データ自動作成", [this] { MnMakeCgClick(); }},
-         Entry{MenuId::CmDebugRoot, "分岐無視(&R)",
-               [this] { MnDebugRootClick(MenuId::CmDebugRoot); }},
-         Entry{MenuId::CmDebugSelect, "選択肢を自動で選択(&L)",
-               [this] { MnDebugRootClick(MenuId::CmDebugSelect); }},
-         Entry{MenuId::CmBackOff, "背景オフ(&B)",
-               [this] { MnDebugRootClick(MenuId::CmBackOff); }}});
+    AddItems(p, MenuId(0),
+             {
+                 Entry{MenuId::CmCancel, "キャンセル(&A)", [this] { CmCancelClick(); }},
+                 Entry{MenuId::CmHide, "ウィンドウを隠す(&H)", [this] { CmHideClick(); }},
+                 kSeparator,
+                 Entry{MenuId::CmQLoad, "クイックロード(&1)", [this] { MnQLoadClick(); }},
+                 Entry{MenuId::CmQSave, "クイックセーブ(&2)", [this] { MnQSaveClick(); }},
+                 kSeparator,
+                 Entry{MenuId::CmNext, "次の選択肢へ(&W)", [this] { MnNextClick(); }},
+                 Entry{MenuId::CmPrev, "最後に選択した選択肢へ(&U)", [this] { MnPrevClick(); }},
+                 kSeparator,
+                 kSeparator,
+                 Entry{MenuId::CmOption, "詳細オプション(&G)...", [this] { MnOptionClick(); }},
+                 Entry{MenuId::CmDisp, "ウィンドウ⇔全画面(&Z)", [this] { CmDispClick(); }},
+                 Entry{MenuId::CmKeyHelp, "キーボード説明(&K)......", [this] { MnKeyHelpClick(); }},
+                 kSeparator,
+                 Entry{MenuId::CmTitle, "タイトル画面に戻る(&T)", [this] { MnTitleClick(); }},
+                 Entry{MenuId::CmExit, "ゲームの終了(&X)", [this] { MnExitClick(); }},
+             });
+
+    AddSubmenu(m, MenuId::MnDebug, "デバッグ(&D)");
+    AddDeveloperItems(
+        m, p,
+        {DeveloperEntry{{MenuId::MnNowLine, "実行中の行(&D)...", [this] { MnNowLineClick(); }, "D"},
+                        MenuId::CmNowLine},
+         DeveloperEntry{
+             {MenuId::MnDebugCopy, "行をコピー(&C)", [this] { MnDebugCopyClick(); }, "C"},
+             MenuId::CmDebugCopy},
+         DeveloperEntry{
+             {MenuId::MnGetSp3, "立ちキャラをコピー(&P)", [this] { MnGetSp3Click(); }, "P"},
+             MenuId::CmGetSp3},
+         DeveloperEntry{{MenuId::MnEditor, "エディタで開く(&E)", [this] { MnEditorClick(); }, "E"},
+                        MenuId::CmEditor},
+         DeveloperEntry{{MenuId::MnFlag, "フラグ(&F)...", [this] { MnFlagClick(); }, "F"},
+                        MenuId::CmFlag},
+         DeveloperEntry{
+             {MenuId::MnJump, "指定行番号までスキップ(&J)...", [this] { MnJumpClick(); }, "J"},
+             MenuId::CmJump},
+         DeveloperEntry{{MenuId::MnNextScr, "次のスクリプトまでスキップ(&N)",
+                         [this] { MnNextScrClick(); }, "N"},
+                        MenuId::CmNextScr},
+         std::nullopt,
+         DeveloperEntry{{MenuId::MnOmake, "おまけＡＬＬオン(&O)", [this] { MnOmakeClick(); }},
+                        MenuId::CmOmake},
+         DeveloperEntry{
+             {MenuId::MnMakeCg, "仮データを自動作成する(&M)", [this] { MnMakeCgClick(); }},
+             MenuId::CmMakeCg,
+             "仮データ自動作成"},
+         DeveloperEntry{
+             {MenuId::MnAutoSave, "最後の4つを自動的にセーブ(&S)", [this] { MnAutoSaveClick(); }},
+             std::nullopt},
+         DeveloperEntry{{MenuId::MnDebugRoot, "分岐無視(&R)",
+                         [this] { MnDebugRootClick(MenuId::MnDebugRoot); }},
+                        MenuId::CmDebugRoot},
+         DeveloperEntry{{MenuId::MnDebugSelect, "選択肢を自動で選択(&L)",
+                         [this] { MnDebugRootClick(MenuId::MnDebugSelect); }},
+                        MenuId::CmDebugSelect},
+         DeveloperEntry{
+             {MenuId::MnBackOff, "背景オフ(&B)", [this] { MnDebugRootClick(MenuId::MnBackOff); }},
+             MenuId::CmBackOff}});
 
     // The starting states: the maker's page by name, the quick load and save items off until
     // a save makes sense, the choice jumps hidden for good (their states are still kept), the
@@ -272,7 +304,7 @@ void TMainForm::MnQSaveClick() {
 }
 
 void TMainForm::MnHPClick() {
-    if (!platform::GetWindowSystem().OpenWebPage(game::MakerWebAddress()))
+    if (!platform::GetDesktop().OpenWebPage(game::MakerWebAddress()))
         platform::ShowMessageBox(CP932("起動エラー"), game::ProgramCaption, platform::BoxIcon::None,
                                  platform::BoxButtons::Ok, true);
 }

@@ -14,6 +14,7 @@
 #include "script/Globals.h"
 #include "settings/Settings.h"
 #include "shell/DisplayModes.h"
+#include "shell/ProgramIcon.h"
 #include "shell/Shortcuts.h"
 #include "shell/Startup.h"
 
@@ -76,11 +77,11 @@ TMainForm::TMainForm(const std::vector<std::string>& words) {
 }
 
 bool TMainForm::FormCreate() {
-    // The window keeps the toolkit's icon until a game brings one.
     DetectMmx();
     window_ = platform::GetWindowSystem().CreateMainWindow();
     if (!window_)
         return false;
+    window_->SetIcon(ProgramIcon());
     events_ = std::make_unique<Events>(*this);
     window_->SetListener(events_.get());
     CreateMenus();
@@ -124,10 +125,25 @@ bool TMainForm::FormCloseQuery() {
                                  platform::BoxIcon::Question, platform::BoxButtons::YesNo, true);
     if (answer != platform::BoxResult::Yes)
         return false;
-    SaveSettings();
+    // A settings file that could not be written has said so in its box: the quit is not
+    // carried out, and the player may try again.
+    if (!SaveSettings())
+        return false;
     ReadList.Save(kReadMarksFile);
     Terminating = 1;
     return true;
+}
+
+void TMainForm::CloseForShutdown() {
+    if (!Terminating) {
+        // Nobody may be there to see to a settings file that does not write: its failure is
+        // reported and the program ends all the same, the read marks saved.
+        SaveSettings();
+        ReadList.Save(kReadMarksFile);
+        Terminating = 1;
+    }
+    if (window_)
+        window_->CloseWithoutAsking();
 }
 
 void TMainForm::FormDestroy() {

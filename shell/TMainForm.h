@@ -55,14 +55,20 @@ public:
 
     // ---- The window's life (shell/TMainForm.cpp) ----
 
-    // The window's creation: processor check, the window itself with its 800 x 600 game area,
-    // WM_USER posted. False when the window system cannot make a window.
+    // The window's creation: processor check, the window itself with its 800 x 600 game area
+    // and the program's icon, WM_USER posted. False when the window system cannot make a
+    // window.
     bool FormCreate();
     // The first showing: display modes, settings, window mode.
     void FormShow();
     // Every request to close: true lets the window close. Asks the quit question unless the
-    // game is already ending; on Yes writes the settings file and the read marks.
+    // game is already ending; on Yes writes the settings file and the read marks. A settings
+    // file that cannot be written refuses the close (after its error box).
     bool FormCloseQuery();
+    // The system ends the program (SIGTERM): the close that Yes confirms, without the question
+    // and also while one is open: the settings file and the read marks are written (a failed
+    // settings file is reported and does not stop it) and the window closes.
+    void CloseForShutdown();
     // Frees the engine, in order; nothing is left behind.
     void FormDestroy();
     // The message map of the posted messages.
@@ -123,6 +129,10 @@ public:
     // The application lost or gained the foreground: full screen is left for the while.
     void AppDeactivate();
     void AppActivate();
+    // On activation, what the player was using comes forward: the name dialog showing
+    // modally, else the font chooser, else the minimised window is restored
+    // (shell/FormSeams.cpp).
+    void BringForwardWhatIsInUse();
 
     // ---- Keys, buttons and wheel to the input words (shell/InputMap.cpp) ----
     // The menu shortcuts have had the key first (Shortcuts.h). Every handler reads the

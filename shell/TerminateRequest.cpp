@@ -1,6 +1,12 @@
 #include "shell/TerminateRequest.h"
 
+#include "platform/Dialogs.h"
+#include "shell/TMainForm.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +16,8 @@
 namespace {
 
 int g_wakeWrite = -1;
+// Popup menus open inside each other at most this deep.
+constexpr int kMaxOpenPopups = 8;
 
 // Only what a signal handler may do: one byte into the pipe.
 void OnTerminate(int) {
@@ -70,8 +78,21 @@ private:
         char bytes[16];
         while (read(pipe_[0], bytes, sizeof bytes) > 0) {
         }
-        if (platform::GameWindow* window = inner_->MainWindow())
-            window->RequestClose();
+        // From now on a box only says what it says, on standard error, with its default answer.
+        platform::SetDialogBackend(nullptr);
+        MainForm->CloseForShutdown();
+        // A menu or box already open is dismissed: its loop ends once this handler returns, and
+        // the code that opened it sees the program ending.
+        for (int i = 0; i < kMaxOpenPopups; ++i) {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup)
+                break;
+            popup->close();
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w);
+                dialog && dialog->isVisible() && dialog->isModal())
+                dialog->reject();
     }
 
     std::unique_ptr<platform::WindowSystem> inner_;

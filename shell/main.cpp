@@ -1,8 +1,8 @@
 // The program: orvel [GAME-FOLDER] [OpenDebugMode | CloseDebugMode]...
 //
 // The game folder is the first argument that is not one of the two debug words (the current
-// folder without one). The window comes from Qt; SIGTERM asks to close the window the way its
-// close box does, quit question included.
+// folder without one). The window comes from Qt; SIGTERM ends the program as a confirmed quit
+// does (settings and read marks written), without asking.
 //
 // For tests only: with ORVEL_TEST_ANSWER_QUESTIONS=yes in the environment, no box is shown:
 // each one is written to standard error as "box: <caption>: <text>" (UTF-8, the script-error

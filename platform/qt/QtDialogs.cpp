@@ -104,7 +104,10 @@ public:
         QFontDialog dialog(initial, OwnerFor(true));
         dialog.setOption(QFontDialog::ScalableFonts);
         dialog.setOption(QFontDialog::DontUseNativeDialog);
-        if (dialog.exec() != QDialog::Accepted)
+        fontChooser_ = &dialog;
+        const int result = dialog.exec();
+        fontChooser_ = nullptr;
+        if (result != QDialog::Accepted)
             return std::nullopt;
         const QFont chosen = dialog.selectedFont();
         // A face that CP932 cannot name cannot be stored in the settings file.
@@ -118,6 +121,14 @@ public:
         choice.underline = chosen.underline();
         choice.strikeOut = chosen.strikeOut();
         return choice;
+    }
+
+    bool BringFontChooserForward() override {
+        if (!fontChooser_)
+            return false;
+        fontChooser_->raise();
+        fontChooser_->activateWindow();
+        return true;
     }
 
     std::optional<std::string> ChooseOpenFile(const OpenFileRequest& r) override {
@@ -147,6 +158,9 @@ public:
             return std::nullopt;
         return file.absoluteFilePath().toStdString();
     }
+
+private:
+    QFontDialog* fontChooser_ = nullptr;
 };
 
 } // namespace

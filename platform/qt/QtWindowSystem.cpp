@@ -208,14 +208,12 @@ public:
     void SetCaption(const std::string& utf8) override {
         top_->setWindowTitle(QString::fromStdString(utf8));
     }
-    bool SetIcon(const std::string& nativePath) override {
-        QPixmap pixmap;
-        if (!pixmap.load(QFile::decodeName(nativePath.c_str())))
-            return false;
-        const QIcon icon(pixmap);
+    void SetIcon(const IconPicture& picture) override {
+        const QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width,
+                           picture.height, picture.width * 4, QImage::Format_ARGB32);
+        const QIcon icon(QPixmap::fromImage(image.copy()));
         top_->setWindowIcon(icon);
         QApplication::setWindowIcon(icon);
-        return true;
     }
     void Show() override {
         if (!placed_) {

@@ -87,8 +87,12 @@ public:
 
 private:
     bool Init() {
-        if (!initialised_)
+        if (!initialised_) {
+            // The program handles its own signals: SDL would take SIGTERM and SIGINT for an
+            // event queue that nobody reads, where no handler of ours stands yet.
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
             initialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        }
         return initialised_;
     }
     bool initialised_ = false;

@@ -153,15 +153,22 @@ TEST_F(QtWindowTest, FirstShowingRunsOnceBeforeTheFirstMessage) {
 
 TEST_F(QtWindowTest, WindowIsAFixedCentredGameAreaWithItsCaptionAndIcon) {
     window->SetCaption(testing_support::Sj("ゲーム ver 1"));
-    testing_support::TempGameFolder folder;
-    const std::string icon = folder.Path() + "/icon.png";
-    QImage pixels(32, 32, QImage::Format_RGB32);
-    pixels.fill(Qt::red);
-    ASSERT_TRUE(pixels.save(QString::fromStdString(icon)));
-    EXPECT_FALSE(window->SetIconFile(folder.Path() + "/missing.ico"));
+    // A picture whose pixels do not fill it is no icon; a whole one is the window's and the
+    // application's, pixel for pixel.
+    platform::IconPicture icon{32, 32, std::vector<uint32_t>(32 * 31, 0xFFFF0000u)};
+    EXPECT_FALSE(window->SetIcon(icon));
+    EXPECT_FALSE(window->SetIcon(platform::IconPicture{}));
     EXPECT_TRUE(top->windowIcon().isNull());
-    EXPECT_TRUE(window->SetIconFile(icon));
-    EXPECT_FALSE(top->windowIcon().isNull());
+    icon.pixels.assign(32 * 32, 0xFFFF0000u);
+    icon.pixels[0] = 0x00000000u;
+    icon.pixels[33] = 0xFF00FF00u;
+    EXPECT_TRUE(window->SetIcon(icon));
+    ASSERT_FALSE(top->windowIcon().isNull());
+    const QImage shown = top->windowIcon().pixmap(32, 32).toImage();
+    EXPECT_EQ(shown.pixel(0, 0) >> 24, 0u);
+    EXPECT_EQ(shown.pixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(shown.pixel(5, 5), 0xFFFF0000u);
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
     ShowAndSettle();
     EXPECT_EQ(top->windowTitle(), QString::fromUtf8("ゲーム ver 1"));
     EXPECT_EQ(view->size(), QSize(800, 600));

@@ -5,6 +5,7 @@
 #include "saves/BonusScreens.h"
 #include "saves/TitleMenu.h"
 #include "tests/saves/ScreenPictures.h"
+#include "tests/sound/SoundFixtures.h"
 #include "tests/stage/StageFixture.h"
 
 #include <deque>
@@ -252,6 +253,39 @@ TEST_F(BonusScreens, TheSectionSwitchesTabsAndPagesViewsPicturesAndReturns) {
     }
     for (int32_t n = 130; n <= 229; ++n)
         EXPECT_FALSE(Object(n).IsReady()) << n;
+}
+
+// The title music that plays goes on where it is when the gallery changes its page or tab; a
+// track of the music room, or music faded out, gives way to the title music again.
+TEST_F(BonusScreens, TheTitleMusicGoesOnAcrossPagesAndTabs) {
+    sound_fixtures::FakeSound sound;
+    folder.Write("wav/bgm19.wav",
+                 sound_fixtures::PcmWave(std::vector<int16_t>(44100, 100), 2, 44100, true));
+    folder.Write("wav/bgm05.wav",
+                 sound_fixtures::PcmWave(std::vector<int16_t>(44100, 50), 2, 44100, true));
+    std::snprintf(TitleBgmName, sizeof TitleBgmName, "%s", "wav\\bgm19.wav");
+    CDSB& music = *SoundChannels[kMusicChannel];
+    platform::SoundCapture capture(*sound.device);
+    ShowCgGallery(0);
+    ASSERT_TRUE(music.IsPlaying());
+    capture.RenderMs(200);
+    uint32_t at = 0;
+    ASSERT_EQ(music.GetBuffer()->GetPosition(&at), 0u);
+    ASSERT_GT(at, 0u);
+    ShowCgGallery(1);
+    ShowSecondGallery(0);
+    ShowCgGallery(0);
+    uint32_t after = 0;
+    music.GetBuffer()->GetPosition(&after);
+    EXPECT_EQ(after, at) << "the title music started again";
+    EXPECT_TRUE(music.IsPlaying());
+
+    // Another piece on the channel: the title music comes back from its start.
+    ASSERT_TRUE(music.LoadStream("wav\\bgm05.wav"));
+    music.Play(1);
+    ShowCgGallery(1);
+    EXPECT_STREQ(music.GetName(), "wav\\bgm19.wav");
+    EXPECT_TRUE(music.IsPlaying());
 }
 
 TEST_F(BonusScreens, TheSectionEndsWithTheProgramAndIsNotShownWithoutObjects) {

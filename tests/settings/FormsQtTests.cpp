@@ -178,6 +178,26 @@ TEST_F(NameDialog, StaysAboveTheMainWindow) {
     }));
 }
 
+// Only while the dialog is showing does it come forward, as the program's activation asks.
+TEST_F(NameDialog, ComesForwardOnlyWhileShowing) {
+    EXPECT_FALSE(form.BringForward());
+    QWidget other;
+    other.show();
+    bool forward = false;
+    QWidget* active = nullptr;
+    QWidget* shown = nullptr;
+    EXPECT_FALSE(Run(QString(), "BtCansel", [&](QLineEdit* edit, QPushButton*) {
+        shown = edit->window();
+        other.activateWindow();
+        forward = form.BringForward();
+        QApplication::processEvents();
+        active = QApplication::activeWindow();
+    }));
+    EXPECT_TRUE(forward);
+    EXPECT_EQ(active, shown);
+    EXPECT_FALSE(form.BringForward());
+}
+
 // ---- The comment dialog ----
 
 class CommentDialog : public ::testing::Test {

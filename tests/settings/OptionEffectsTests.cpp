@@ -3,6 +3,7 @@
 // the settings that showing forces, the dialog's place, and the main window's font command.
 #include "graphics/CDIBSprite.h"
 #include "graphics/CDIBitmap.h"
+#include "script/CScript.h"
 #include "script/Globals.h"
 #include "script/SaveData.h"
 #include "settings/OptionEffects.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 // fontconfig keeps its configuration for the life of the process (the font command's test).
@@ -130,15 +133,31 @@ TEST_F(OptionEffectsTest, WindowPicturesTurnBlackKeepingAlphaOrReloadInTheirColo
     const int32_t windows[] = {option::kNameWindowObject, option::kMessageWindowObject,
                                option::kBacklogNameObject, option::kBacklogWindowObject};
     // The pictures the message and backlog windows load: the name and message windows' from
-    // the state's definitions, the backlog's fixed ones.
+    // the state's definitions, the backlog's fixed ones. A BMP of a window is taken before its
+    // PSD, as the text statement takes it; the backlog's are PSDs only.
+    const auto script = std::make_unique<CScript>();
+    EngineObjects.MainScript = script.get();
     std::strcpy(SaveData.WindowDefs[1].ImageName, "_WinNam");
     std::strcpy(SaveData.CurrentWindow.ImageName, "_WinMsg");
     const char* files[] = {"_WinNam", "_WinMsg", "_WinLogNam", "_WinLog"};
-    std::string command = "cd '" + folder.Path() + "/cg'";
+    const uint32_t psdColour = 0xFF336699u, bmpColour = 0xFF996633u;
+    auto make = [&](const char* name, const char* format, uint32_t colour) {
+        char spec[32];
+        std::snprintf(spec, sizeof spec, "#%06X", colour & 0xFFFFFFu);
+        const std::string type = std::string(format) == "psd"
+                                     ? "-type TrueColorAlpha " + std::string(name) + ".psd"
+                                     : "-type TrueColor BMP3:" + std::string(name) + ".bmp";
+        ASSERT_EQ(testing_support::RunCommand("cd '" + folder.Path() +
+                                              "/cg' && convert -size 4x2 "
+                                              "xc:'" +
+                                              spec + "' -depth 8 " + type),
+                  0);
+    };
+    auto remove = [&](const char* name, const char* extension) {
+        std::remove((folder.Path() + "/cg/" + name + extension).c_str());
+    };
     for (const char* f : files)
-        command += std::string(" && convert -size 4x2 xc:'rgba(51,102,153,1)' -depth 8 ") +
-                   "-type TrueColorAlpha " + f + ".psd";
-    ASSERT_EQ(testing_support::RunCommand(command), 0);
+        make(f, "psd", psdColour);
     for (size_t i = 0; i < 4; ++i) {
         CDIBSprite& o = Object(windows[i]);
         ASSERT_TRUE(o.LoadPicture((std::string("cg\\") + files[i] + ".psd").c_str(), 0));
@@ -146,34 +165,56 @@ TEST_F(OptionEffectsTest, WindowPicturesTurnBlackKeepingAlphaOrReloadInTheirColo
         o.SetOpacity(99);
     }
     Object(option::kBacklogWindowObject).SetVisible(0);
-    const uint32_t colour = Object(option::kMessageWindowObject).GetPicture()->GetBits(0)[7];
-    ASSERT_EQ(colour & 0xFFFFFFu, 0x336699u);
+    ASSERT_EQ(Object(option::kMessageWindowObject).GetPicture()->GetBits(0)[7], psdColour);
 
     Settings.WindowBlack = 1;
     option::ApplyWindowPictures();
     for (int32_t n : windows)
-        EXPECT_EQ(Object(n).GetPicture()->GetBits(0)[7], colour & 0xFF000000u) << n;
+        EXPECT_EQ(Object(n).GetPicture()->GetBits(0)[7], 0xFF000000u) << n;
 
     // In colour again, each from its own file, in its place, opacity and visibility.
     Settings.WindowBlack = 0;
-    option::ApplyWindowPictures();
-    for (size_t i = 0; i < 4; ++i) {
-        const CDIBSprite& o = Object(windows[i]);
-        ASSERT_TRUE(o.IsReady()) << i;
-        EXPECT_EQ(o.GetPicture()->GetBits(0)[7], colour) << i;
-        EXPECT_EQ(o.GetX(), 10 + static_cast<int32_t>(i));
-        EXPECT_EQ(o.GetOpacity(), 99);
-        EXPECT_EQ(o.IsVisible(), i == 3 ? 0 : 1);
+    struct Case {
+        const char* what;
+        bool bmp, psd;
+        uint32_t windowColour;
+    };
+    for (const Case& c : {Case{"PSD windows", false, true, psdColour},
+                          Case{"BMP windows, as the sample's", true, false, bmpColour},
+                          Case{"both: the BMP", true, true, bmpColour}}) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {files[0], files[1]}) {
+            remove(f, ".bmp");
+            remove(f, ".psd");
+            if (c.bmp)
+                make(f, "bmp", bmpColour);
+            if (c.psd)
+                make(f, "psd", psdColour);
+        }
+        for (int32_t n : windows)
+            option::ClearScreenObjectPixels(n);
+        option::ApplyWindowPictures();
+        for (size_t i = 0; i < 4; ++i) {
+            const CDIBSprite& o = Object(windows[i]);
+            ASSERT_TRUE(o.IsReady()) << i;
+            EXPECT_EQ(o.GetPicture()->GetBits(0)[7], i < 2 ? c.windowColour : psdColour) << i;
+            EXPECT_EQ(o.GetX(), 10 + static_cast<int32_t>(i));
+            EXPECT_EQ(o.GetOpacity(), 99);
+            EXPECT_EQ(o.IsVisible(), i == 3 ? 0 : 1);
+        }
+        EXPECT_TRUE(env.dialogs.boxes.empty());
+        EXPECT_TRUE(env.dialogs.scriptErrors.empty());
     }
     // The developer's switch that turns the backgrounds off blackens them too.
     BackgroundOff = 1;
     option::ApplyWindowPictures();
-    EXPECT_EQ(Object(option::kBacklogNameObject).GetPicture()->GetBits(0)[0], colour & 0xFF000000u);
+    EXPECT_EQ(Object(option::kBacklogNameObject).GetPicture()->GetBits(0)[0], 0xFF000000u);
     EXPECT_TRUE(env.dialogs.boxes.empty());
     // Objects without a picture are left alone.
     option::ClearScreenObjectPixels(200);
     option::ReloadScreenObjectImage(200, "cg\\_WinLog.psd");
     EXPECT_FALSE(ScreenObjects[200]->IsReady());
+    EngineObjects.MainScript = nullptr;
 }
 
 TEST_F(OptionEffectsTest, ReloadKeepsPlaceOpacityAndVisibility) {

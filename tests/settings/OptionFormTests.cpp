@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -311,6 +312,38 @@ TEST_F(OptionFormTest, AnUnwritableSettingsFileKeepsTheDialogOpenWithWhatWasStor
     EXPECT_NE(env.dialogs.boxes[0].text.find(Sj("に書き込めません")), std::string::npos);
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab walk the pages the game shows, from the control that has the
+// focus, and never land on a hidden one.
+TEST_F(OptionFormTest, CtrlTabReachesEveryShownPageAndNoHiddenOne) {
+    for (const uint8_t koukando : {0, 1}) {
+        SCOPED_TRACE(int(koukando));
+        SaveData.Flags[100] = koukando;
+        Settings.DisplayPage = 0;
+        form->Show();
+        dialog->activateWindow();
+        Bar("TbMsgSpeed")->setFocus();
+        std::set<int> forward, backward;
+        for (int i = 0; i < 2 * option::kPageCount; ++i) {
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : Pages();
+            QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+            forward.insert(Pages()->currentIndex());
+        }
+        for (int i = 0; i < 2 * option::kPageCount; ++i) {
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : Pages();
+            QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            backward.insert(Pages()->currentIndex());
+        }
+        std::set<int> shown;
+        for (int page = 0; page < option::kPageCount; ++page)
+            if (page != option::kNovelPage && page != option::kSelectPage &&
+                (page != option::kKoukandoPage || koukando))
+                shown.insert(page);
+        EXPECT_EQ(forward, shown);
+        EXPECT_EQ(backward, shown);
+        Click("BtOk");
+    }
+}
+
 TEST_F(OptionFormTest, SoundDeviceListSelectsTheSettingsDeviceOrNone) {
     sound.system.devices.push_back(Sj("スピーカー (USB)"));
     std::strcpy(Settings.SystemSound, Sj("スピーカー (USB)").c_str());
@@ -366,6 +399,29 @@ TEST_F(QtChoosersTest, FileDialogStartsBesideTheFileAndLeavesTheCurrentFolder) {
             EXPECT_FALSE(chosen);
         EXPECT_EQ(std::filesystem::current_path(), cwd);
     }
+}
+
+// The open font chooser comes forward when the program is activated again; a closed one does
+// not.
+TEST_F(QtChoosersTest, FontChooserComesForwardOnlyWhileOpen) {
+    EXPECT_FALSE(platform::GetDialogs().BringFontChooserForward());
+    QWidget other;
+    other.show();
+    bool forward = false;
+    QWidget *active = nullptr, *chooser = nullptr;
+    qt_test::WhenModalOpens([&](QWidget* modal) {
+        chooser = modal;
+        other.activateWindow();
+        forward = platform::GetDialogs().BringFontChooserForward();
+        QApplication::processEvents();
+        active = QApplication::activeWindow();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_FALSE(platform::GetDialogs().ChooseFont({Sj("ＭＳ ゴシック"), false, false}));
+    EXPECT_TRUE(forward);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(active, chooser);
+    EXPECT_FALSE(platform::GetDialogs().BringFontChooserForward());
 }
 
 TEST_F(QtChoosersTest, FontChooserGivesTheFaceAndStyleOrNothingWhenCancelled) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -228,6 +229,50 @@ TEST(PlainDesktop, StartsWithoutAShellAndReportsAMissingProgram) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/a b;c"));
     EXPECT_FALSE(desktop.StartProgram(folder.Path() + "/no-such-editor", {}));
     EXPECT_FALSE(desktop.StartProgram("", {}));
+}
+
+// The web page goes to the desktop's handler (a stand-in "xdg-open" first on the search path)
+// as its one argument, without a shell; the handler's failure, a missing handler and a missing
+// address are failures, and a handler that keeps running has opened the page.
+TEST(PlainDesktop, OpensWebPagesThroughTheDesktopsHandler) {
+    testing_support::TempGameFolder folder;
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    const std::string address = "https://example.org/a b?x=1&y=$(touch " + folder.Path() + "/z)";
+    struct Case {
+        const char* what;
+        const char* handler; // the stand-in's last command; null: no handler at all
+        bool opened;
+    };
+    for (const Case& c : {Case{"the handler opens it", "exit 0", true},
+                          Case{"the handler finds no browser", "exit 3", false},
+                          Case{"the browser stays in the foreground", "sleep 4", true},
+                          Case{"no handler installed", nullptr, false}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder.Path() + "/xdg-open");
+        std::filesystem::remove(folder.Path() + "/given");
+        if (c.handler) {
+            folder.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + folder.Path() +
+                                         "/given'\n" + c.handler + "\n");
+            std::filesystem::permissions(folder.Path() + "/xdg-open",
+                                         std::filesystem::perms::owner_all);
+        }
+        setenv("PATH",
+               c.handler ? (folder.Path() + ":" + savedPath).c_str() : folder.Path().c_str(), 1);
+        platform::Desktop desktop;
+        const auto start = std::chrono::steady_clock::now();
+        const bool opened = desktop.OpenWebPage(address);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        setenv("PATH", savedPath.c_str(), 1);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_LT(waited, std::chrono::seconds(3))
+            << "the handler's answer was waited for too long";
+        if (c.handler) {
+            EXPECT_EQ(folder.Read("given"), "1\n" + address + "\n");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/z")) << "a shell saw the address";
+    EXPECT_FALSE(platform::Desktop().OpenWebPage(""));
 }
 
 TEST_F(DeveloperCommands, JumpTakesOnlyAPositiveWholeNumber) {

@@ -4,10 +4,12 @@
 #include "graphics/CDIBSprite.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
+#include "shell/FormSeams.h"
 #include "tests/graphics/SpriteTestUtil.h"
 #include "tests/shell/ShellFixture.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -54,6 +56,90 @@ TEST_F(MainLoop, NoToTheQuitQuestionLeavesTheGameRunning) {
     EXPECT_EQ(marks.substr(0, 14), std::string("scr\\_Open.scr") + '\0');
 }
 
+// A settings file that cannot be written stops the quit after its box: the game goes on, the
+// read marks wait, and a later quit (once the file can be written) goes through.
+TEST_F(MainLoop, AnUnwritableSettingsFileStopsTheQuit) {
+    WriteGame({});
+    std::filesystem::create_directories(folder.Path() + "/orvel.ini");
+    system.AtTime(1500, [this] { system.MainWindow()->RequestClose(); });
+    dialogs.answers.push_back(platform::BoxResult::Yes);
+    bool stillOpen = false, marksWritten = true;
+    int32_t secondsAfter = -1;
+    system.AtTime(2600, [&] {
+        stillOpen = !system.MainWindow()->IsClosed() && !form->Terminating;
+        marksWritten = folder.Exists("SaveXXX.dat");
+        secondsAfter = Seconds();
+        std::filesystem::remove(folder.Path() + "/orvel.ini");
+    });
+    CloseAt(3000);
+    StartForm();
+    Run();
+    ASSERT_EQ(BoxTexts().size(), 3u);
+    EXPECT_EQ(BoxTexts()[0], "本当に終了してもよろしいですか？");
+    EXPECT_NE(BoxTexts()[1].find("に書き込めません"), std::string::npos);
+    EXPECT_EQ(BoxTexts()[2], "本当に終了してもよろしいですか？");
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(marksWritten);
+    EXPECT_EQ(secondsAfter, 3); // the waits went on
+    EXPECT_TRUE(form->Window()->IsClosed());
+    EXPECT_NE(folder.Read("orvel.ini").find("[Display]"), std::string::npos);
+    EXPECT_TRUE(folder.Exists("SaveXXX.dat"));
+}
+
+// The system ends the program (SIGTERM): nothing is asked, also while the quit question is
+// open (it cannot hold the close back); the settings and the read marks are written, and a
+// settings file that cannot be written does not stop the end.
+struct ShutdownCase {
+    const char* name;
+    bool questionOpen, unwritable;
+    size_t boxes;
+};
+
+class Shutdown : public MainLoop, public testing::WithParamInterface<ShutdownCase> {};
+
+TEST_P(Shutdown, EndsWithoutAskingAndWritesTheSettingsAndReadMarks) {
+    const ShutdownCase& c = GetParam();
+    WriteGame({});
+    if (c.unwritable)
+        std::filesystem::create_directories(folder.Path() + "/orvel.ini");
+    int32_t secondsAtEnd = -1;
+    if (c.questionOpen) {
+        system.AtTime(1500, [this] { system.MainWindow()->RequestClose(); });
+        dialogs.whileOpen = [this](const platform::MessageBoxRequest&) {
+            form->CloseForShutdown();
+        };
+        dialogs.answers = {platform::BoxResult::No};
+    } else {
+        system.AtTime(1500, [this] { form->CloseForShutdown(); });
+    }
+    system.AtTime(1550, [&] { secondsAtEnd = Seconds(); });
+    // Should the end not come, the player closes the window much later.
+    system.AtTime(60000, [this] { system.MainWindow()->CloseWithoutAsking(); });
+    StartForm();
+    Run();
+    dialogs.whileOpen = nullptr;
+    EXPECT_TRUE(form->Window()->IsClosed());
+    EXPECT_TRUE(form->Terminating);
+    EXPECT_EQ(secondsAtEnd, -1) << "the game went on after the end";
+    EXPECT_EQ(dialogs.boxes.size(), c.boxes) << testing::PrintToString(BoxTexts());
+    if (c.unwritable) {
+        ASSERT_FALSE(BoxTexts().empty());
+        EXPECT_NE(BoxTexts()[0].find("に書き込めません"), std::string::npos);
+    } else {
+        EXPECT_NE(folder.Read("orvel.ini").find("[Display]"), std::string::npos);
+    }
+    EXPECT_EQ(folder.Read("SaveXXX.dat").substr(0, 14), std::string("scr\\_Open.scr") + '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(MainLoop, Shutdown,
+                         testing::Values(ShutdownCase{"DuringAWait", false, false, 0},
+                                         ShutdownCase{"WhileTheQuitQuestionIsOpen", true, false, 1},
+                                         ShutdownCase{"WithAnUnwritableSettingsFile", false, true,
+                                                      1}),
+                         [](const testing::TestParamInfo<ShutdownCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 TEST_F(MainLoop, ARunThatEndsClosesTheWindowWithoutAsking) {
     WriteGame({.firstScript = Script({"A=1", "wait 1", "goto nowhere", "A=2"})});
     system.AtTime(60000, [this] { system.MainWindow()->RequestClose(); });
@@ -93,6 +179,43 @@ TEST_F(MainLoop, TheSettingNoActiveKeepsAnInactiveGameRunning) {
     StartForm();
     Run();
     EXPECT_EQ(seconds, 4);
+}
+
+// Coming back to the program brings forward what the player was using: the name dialog that
+// is showing, else the open font chooser, else the minimised window is restored.
+int g_nameDialogForwarded = 0;
+bool g_nameDialogShowing = false;
+
+TEST_F(MainLoop, ActivationBringsForwardTheDialogInUseOrRestoresTheWindow) {
+    WriteGame({});
+    StartForm();
+    NameDialogForward = [] {
+        g_nameDialogForwarded += g_nameDialogShowing ? 1 : 0;
+        return g_nameDialogShowing;
+    };
+    struct Case {
+        const char* what;
+        bool nameShowing, fontOpen, minimised;
+        int nameForwarded, fontForwarded;
+        bool minimisedAfter;
+    };
+    for (const Case& c : {Case{"the name dialog", true, true, true, 1, 0, true},
+                          Case{"the font chooser", false, true, true, 0, 1, true},
+                          Case{"the minimised window", false, false, true, 0, 0, false},
+                          Case{"nothing", false, false, false, 0, 0, false}}) {
+        SCOPED_TRACE(c.what);
+        g_nameDialogShowing = c.nameShowing;
+        g_nameDialogForwarded = 0;
+        dialogs.fontChooserOpen = c.fontOpen;
+        dialogs.fontChooserForwarded = 0;
+        system.SetMinimized(c.minimised);
+        system.SetActive(false, false);
+        system.SetActive(true, true);
+        EXPECT_EQ(g_nameDialogForwarded, c.nameForwarded);
+        EXPECT_EQ(dialogs.fontChooserForwarded, c.fontForwarded);
+        EXPECT_EQ(form->Window()->IsMinimized(), c.minimisedAfter);
+    }
+    NameDialogForward = nullptr;
 }
 
 // The reset itself, on an engine that was built but whose main loop has not started.

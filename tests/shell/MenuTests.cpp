@@ -2,14 +2,18 @@
 // the auto and skip toggles, the title question, the shortcuts that follow their items, the
 // save-related items the interpreter keeps, the popup fitted to the game's state, and the
 // choices' effects.
+#include "platform/Desktop.h"
 #include "platform/Text.h"
 #include "script/CScript.h"
+#include "shell/DeveloperViews.h"
 #include "shell/DisplayModes.h"
 #include "shell/MenuItems.h"
 #include "shell/Shortcuts.h"
 #include "tests/shell/ShellFixture.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -319,6 +323,62 @@ TEST_F(Menus, TheDeveloperItemsActFromTheBarThePopupAndTheirKeys) {
     DeveloperMode = 0;
 }
 
+// What a developer command left behind, to compare a bar item with its popup twin.
+class EffectViews : public DeveloperViews {
+public:
+    void ShowDebugView(const tagDEBUG_VIEW& view) override { seen += "view " + view.Line + ";"; }
+    void ShowFlagViewer() override { seen += "flags;"; }
+    std::optional<std::string> AskJumpLine() override {
+        seen += "jump?;";
+        return "120";
+    }
+    std::string seen;
+};
+
+// Each command of the debug menu does the same from its popup twin.
+TEST_F(Menus, EveryDeveloperPopupTwinDoesWhatItsBarItemDoes) {
+    MakeForm({"OpenDebugMode"});
+    EffectViews views;
+    DeveloperDialogs = &views;
+    platform::RecordingDesktop desktop;
+    platform::SetDesktop(&desktop);
+    Settings.EditorPath = "editor";
+    std::strcpy(SaveData.ScriptName, "s01");
+    std::strcpy(SaveData.LayerName[1], "sp_a");
+    auto effect = [&] {
+        std::string e = views.seen;
+        for (const std::string& text : desktop.clipboard)
+            e += "clipboard " + text + ";";
+        for (const platform::RecordingDesktop::Start& start : desktop.starts)
+            e += "start " + start.program + ";";
+        e += "jump to " + std::to_string(JumpTargetLine);
+        views.seen.clear();
+        desktop.clipboard.clear();
+        desktop.starts.clear();
+        JumpTargetLine = 0;
+        return e;
+    };
+    const std::string idle = effect();
+    const std::pair<MenuId, MenuId> twins[] = {
+        {MenuId::MnNowLine, MenuId::CmNowLine}, {MenuId::MnDebugCopy, MenuId::CmDebugCopy},
+        {MenuId::MnGetSp3, MenuId::CmGetSp3},   {MenuId::MnEditor, MenuId::CmEditor},
+        {MenuId::MnFlag, MenuId::CmFlag},       {MenuId::MnJump, MenuId::CmJump},
+        {MenuId::MnNextScr, MenuId::CmNextScr},
+    };
+    for (const auto& [bar, twin] : twins) {
+        SCOPED_TRACE(Id(bar));
+        EXPECT_TRUE(form->MainMenu.Choose(Id(bar)));
+        const std::string fromBar = effect();
+        EXPECT_NE(fromBar, idle) << "the bar item did nothing";
+        system.popupAnswers = {Id(twin)};
+        form->ShowPopupMenu({1, 1});
+        EXPECT_EQ(effect(), fromBar);
+    }
+    platform::SetDesktop(nullptr);
+    DeveloperDialogs = nullptr;
+    DeveloperMode = 0;
+}
+
 TEST_F(Menus, PopupChoicesSetTheirRequests) {
     MakeForm();
     InGame = 1;
@@ -366,11 +426,14 @@ TEST_F(Menus, PopupChoicesSetTheirRequests) {
 
 TEST_F(Menus, TheWebPageOpensOrSaysItCouldNot) {
     MakeForm();
+    platform::RecordingDesktop desktop;
+    platform::SetDesktop(&desktop);
     EXPECT_TRUE(form->MainMenu.Choose(Id(MenuId::MnHP)));
     EXPECT_TRUE(dialogs.boxes.empty());
-    system.webPagesOpen = false;
+    desktop.webPageResult = false;
     EXPECT_TRUE(form->MainMenu.Choose(Id(MenuId::MnHP)));
-    EXPECT_EQ(system.openedWebPages,
+    platform::SetDesktop(nullptr);
+    EXPECT_EQ(desktop.webPages,
               (Lines{"https://example.org/orvel/", "https://example.org/orvel/"}));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(Cp932ToUtf8(dialogs.boxes[0].text), "起動エラー");

@@ -211,6 +211,13 @@ TEST_F(Startup, AGameThatRunsHasEveryEngineObject) {
     EXPECT_EQ(SaveData.Variables[0], 7); // the first script's first line ran once
     EXPECT_EQ(form->Window()->CaptionUtf8(), "ORVEL サンプルゲーム");
     EXPECT_EQ(system.ApplicationTitleUtf8(), "ORVEL サンプルゲーム");
+    // The program's icon: a picture with opaque pixels and a transparent surround.
+    const platform::IconPicture& icon = system.Icon();
+    EXPECT_EQ(icon.width, 48);
+    EXPECT_EQ(icon.height, 48);
+    ASSERT_EQ(icon.pixels.size(), 48u * 48u);
+    EXPECT_EQ(icon.pixels.front() >> 24, 0u);
+    EXPECT_EQ(icon.pixels[20 * 48 + 24] >> 24, 0xFFu);
     EXPECT_NE(form->MessageFont, nullptr);
     EXPECT_NE(RubyFontHandle, nullptr);
     // Frames reached the window.

@@ -58,15 +58,22 @@ start_program() {
     pid=$!
 }
 
+# The line of xwininfo's tree that shows the program's top-level window (titled with the game's
+# name, 800 wide), empty while there is none.
+window_line() {
+    xwininfo -root -tree 2>/dev/null | grep '"ORVEL サンプルゲーム"' | grep ' 800x[0-9]*+' || true
+}
+
 # Waits for the program's top-level window with the game's title: 800 wide, the menu bar
 # above the 800x600 game area. The game area's place on the screen is in $wx and $wy, the
-# window's top in $wtop.
+# window's top in $wtop, its id in $wid.
 find_window() {
     local geometry="" line size
     for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-        line="$(xwininfo -root -tree 2>/dev/null | grep '"ORVEL サンプルゲーム"' | grep ' 800x[0-9]*+' || true)"
+        line="$(window_line)"
         if [ -n "$line" ]; then
+            wid="$(echo "$line" | head -n1 | awk '{print $1}')"
             size="$(echo "$line" | head -n1 | awk '{print $(NF-1)}')" # WxH+X+Y
             geometry="$(echo "$line" | head -n1 | awk '{print $NF}')"  # +X+Y on the screen
             break
@@ -83,15 +90,32 @@ find_window() {
     wy="$((wtop + height - 600))"
 }
 
-# Closes the program as its close box does and waits for its end; the status is in $status.
+# Closes the program as a player does, with Alt+F4 on its window (the quit question comes up
+# unless the game is ending already), and waits for its end; the status is in $status.
 close_program() {
+    command -v xdotool >/dev/null || fail "xdotool is not installed (tools/setup.sh installs it)"
+    local window
+    window="$(window_line | head -n1 | awk '{print $1}')"
+    [ -n "$window" ] || fail "no window to close"
+    xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
+    wait_for_end
+}
+
+# Ends the program as the system does (kill, a service manager, a shutdown) and waits for its
+# end; the status is in $status.
+terminate_program() {
     kill -TERM "$pid"
+    wait_for_end
+}
+
+# Waits for the program's end after a request to end; the status is in $status.
+wait_for_end() {
     status=0
     for _ in $(seq 1 150); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.2
     done
-    kill -0 "$pid" 2>/dev/null && fail "the program did not end after the close request"
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end after the request to end"
     wait "$pid" || status=$?
     pid=""
 }

@@ -7,10 +7,12 @@
 # once, a damaged sound archive gets its box and an idle window, and the game also runs on Qt's
 # offscreen platform.
 #
-# Closing: SIGTERM asks the main window to close, as its close box does; the program's test
-# switch ORVEL_TEST_ANSWER_QUESTIONS=yes answers the quit question Yes without showing it and
-# writes every box to standard error, so the test also sees that the question was asked and that
-# no other box came up. On Yes the program writes its settings file and ends with 0.
+# Closing: Alt+F4 on the window, as a player closes it; the program's test switch
+# ORVEL_TEST_ANSWER_QUESTIONS=yes answers the quit question Yes without showing it and writes
+# every box to standard error, so the test also sees that the question was asked and that no
+# other box came up. On Yes the program writes its settings file and ends with 0. The run on the
+# offscreen platform, which has no window to press keys on, is ended with SIGTERM, which asks
+# nothing.
 #
 #   xvfb-sample.sh PROGRAM SAMPLE-GAME OUTPUT-FOLDER
 # The screenshot is left in OUTPUT-FOLDER/sample-screenshot.png.
@@ -92,18 +94,16 @@ grep -q '^box: ORVEL ver 3.33: データファイルが読めません$' "$work/
     fail "a start-up that failed wrote files"
 echo "a damaged sound archive gave its box, and the idle window closed without asking"
 
-# Without any display, on Qt's offscreen platform: the game runs until it is closed, then asks
-# and writes its settings.
+# Without any display, on Qt's offscreen platform: the game runs until the system ends it, then
+# writes its settings without asking.
 cp "$sample/wav.dat" "$work/game/wav.dat"
 QT_QPA_PLATFORM=offscreen ORVEL_TEST_ANSWER_QUESTIONS=yes "$program" "$work/game" >"$work/log" 2>&1 &
 pid=$!
 sleep 2
 kill -0 "$pid" 2>/dev/null || fail "the program ended by itself on the offscreen platform"
-close_program
+terminate_program
 [ "$status" -eq 0 ] || fail "the program on the offscreen platform ended with $status"
-grep -q '^box: 確認: 本当に終了してもよろしいですか？$' "$work/log" ||
-    fail "no quit question on the offscreen platform"
-[ "$(grep -c -e '^box: ' -e '^script error: ' "$work/log" || true)" -eq 1 ] ||
-    fail "boxes besides the quit question on the offscreen platform"
+[ "$(grep -c -e '^box: ' -e '^script error: ' -e '^\[' "$work/log" || true)" -eq 0 ] ||
+    fail "boxes on the offscreen platform"
 grep -q '^\[Display\]' "$work/game/orvel.ini" || fail "no settings file on the offscreen platform"
 echo "on the offscreen platform the game ran and closed cleanly"
