@@ -94,8 +94,9 @@ find_window() {
 # unless the game is ending already), and waits for its end; the status is in $status.
 close_program() {
     command -v xdotool >/dev/null || fail "xdotool is not installed (tools/setup.sh installs it)"
-    local window
-    window="$(window_line | head -n1 | awk '{print $1}')"
+    local window # in window mode or full screen: any size
+    window="$(xwininfo -root -tree 2>/dev/null | grep '"ORVEL サンプルゲーム"' | head -n1 |
+        awk '{print $1}')"
     [ -n "$window" ] || fail "no window to close"
     xdotool windowfocus --sync "$window" key --clearmodifiers alt+F4
     wait_for_end
