@@ -78,6 +78,9 @@ icon _iAuto.psd 676 '#c0a060' '#ffe0a0'
 icon _iOption.psd 736 '#a080c0' '#e0c0ff'
 # The click-wait cursor: a small pulsing square, of a colour nothing else on the screen has.
 layered _Ret.psd 16 16 '#a0c0ff' 'rectangle 2,2 13,13' '#a0c0ff' 'rectangle 4,4 11,11'
+# Its forms in auto mode (a triangle) and skip mode (two triangles), one frame each.
+layered _RetAuto.psd 16 16 '#c0a060' 'polygon 3,2 13,8 3,13'
+layered _RetSkip.psd 16 16 '#80c080' 'polygon 1,2 7,8 1,13 polygon 8,2 14,8 8,13'
 # Choice frames across the 21 cells from x 150, and their highlight.
 layered sel.psd 800 44 '#203050' 'rectangle 150,0 653,43'
 layered sel_S.psd 800 44 '#ffe08080' 'rectangle 150,0 653,43'
