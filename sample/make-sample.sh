@@ -4,6 +4,10 @@
 # game's archives with the packing tool. The unpacked parts are kept in GAME-FOLDER.parts.
 #   make-sample.sh SOURCE-FOLDER GAME-FOLDER ORVEL-PACK
 set -euo pipefail
+for tool in iconv sed convert sox; do
+    command -v "$tool" >/dev/null ||
+        { echo "make-sample.sh: $tool is not installed (tools/setup.sh installs it)" >&2; exit 1; }
+done
 src="$1"
 out="$2"
 pack="$3"

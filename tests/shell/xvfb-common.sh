@@ -1,10 +1,20 @@
 # shellcheck shell=bash
-# The common part of the tests that run the real program under Xvfb; sourced by them once they
-# run inside xvfb-run. Expects $program, $sample and $out; gives a work folder with a copy of
-# the sample game in $work/game (no settings file, no read marks or saves), a single-instance
-# lock of its own, and the helpers below. The program is started with the test switch
+# The common part of the tests that run the real program under Xvfb, sourced by them first: it
+# checks the tools they run and starts the test again inside xvfb-run (a 1024x768 screen with a
+# white root window, no window manager). Expects $program, $sample and $out; gives a work
+# folder with a copy of the sample game in $work/game (no settings file, no read marks or
+# saves), a single-instance lock of its own, and the helpers below. The program is started with the test switch
 # ORVEL_TEST_ANSWER_QUESTIONS=yes: no box is shown, each one is written to $work/log, and the
 # quit question is answered Yes.
+
+# Every tool the tests under Xvfb run, before anything starts.
+for tool in xvfb-run Xvfb xauth xwininfo xdotool import convert compare timeout awk; do
+    command -v "$tool" >/dev/null ||
+        { echo "FAIL: $tool is not installed (tools/setup.sh installs it)" >&2; exit 1; }
+done
+if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -wr" env ORVEL_INSIDE_XVFB=1 bash "$0" "$@"
+fi
 
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM

@@ -19,10 +19,6 @@ program="$1"
 sample="$2"
 out="$3"
 
-if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -wr" env ORVEL_INSIDE_XVFB=1 bash "$0" "$@"
-fi
-
 . "$(dirname "$0")/xvfb-common.sh"
 . "$(dirname "$0")/xvfb-title.sh"
 background="$sample.parts/cg/bg01.bmp"

@@ -20,14 +20,9 @@ program="$1"
 sample="$2"
 out="$3"
 
-if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -wr" env ORVEL_INSIDE_XVFB=1 bash "$0" "$@"
-fi
-
 . "$(dirname "$0")/xvfb-common.sh"
 . "$(dirname "$0")/xvfb-title.sh"
 on_failure() { if [ -f "$work/area.png" ]; then cp "$work/area.png" "$out/story-failed.png"; fi; }
-command -v xdotool >/dev/null || fail "xdotool is not installed (tools/setup.sh installs it)"
 cg="$sample.parts/cg"
 [ -f "$cg/bg01.bmp" ] || fail "no sample pictures in $cg"
 

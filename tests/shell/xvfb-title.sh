@@ -6,7 +6,6 @@
 # caption does not reach), keeps a screenshot of it in $out/title-screenshot.png and clicks
 # Start, which begins the story.
 start_from_title() {
-    command -v xdotool >/dev/null || fail "xdotool is not installed (tools/setup.sh installs it)"
     local seen=""
     for _ in $(seq 1 300); do
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its title showed"
