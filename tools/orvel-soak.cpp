@@ -16,9 +16,11 @@
 //
 //   orvel-soak GAME-FOLDER MINUTES [MAX-ROUNDS]      (MINUTES 0: until MAX-ROUNDS)
 // The game folder is copied to a temporary folder first; the program's files are written there.
-// ORVEL_SOAK_TRACE=1 prints each change of what the player sees. ORVEL_SOAK_EXIT_AT_END=1 ends
-// at once after the last round, without the teardown, so that a heap profiler sees everything
-// the program holds at that moment as not freed (compare a short run with a long one).
+// ORVEL_SOAK_NO_MEMORY_LIMIT=1 leaves the memory unjudged (a CI run of two rounds), as does a
+// build under AddressSanitizer. ORVEL_SOAK_TRACE=1 prints each change of what the player sees.
+// ORVEL_SOAK_EXIT_AT_END=1 ends at once after the last round, without the teardown, so that a heap
+// profiler sees everything the program holds at that moment as not freed (compare a short run with
+// a long one).
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FakeWindowSystem.h"
@@ -54,6 +56,11 @@ constexpr Point kSky{400, 100};      // above the message window: no icon, no ch
 constexpr Point kFirstRow{500, 121}; // the save/load screen's first slot row
 constexpr uint32_t kLookMs = 50;
 constexpr long kRoundLimitSeconds = 300;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 // Resident memory now and at its peak (the kernel's view of this process) and the heap in use,
 // in KiB.
@@ -401,7 +408,12 @@ int main(int argc, char** argv) {
                 "%ld error boxes; program result %d\n",
                 player->Rounds(), ran, player->start.rss, a.rss, e.rss, growth, e.peak, errors,
                 result);
-    const bool ok =
-        result == 0 && errors == 0 && !player->Failed() && player->Rounds() >= 1 && growth < 1024;
+    // Under AddressSanitizer freed memory waits in its quarantine: the resident memory is the
+    // sanitizer's. A run of a few rounds in CI does not judge it either.
+    const bool judgeMemory = !kUnderAddressSanitizer && !std::getenv("ORVEL_SOAK_NO_MEMORY_LIMIT");
+    if (!judgeMemory)
+        std::printf("soak: the resident memory is not judged in this run\n");
+    const bool ok = result == 0 && errors == 0 && !player->Failed() && player->Rounds() >= 1 &&
+                    (!judgeMemory || growth < 1024);
     return ok ? 0 : 1;
 }
