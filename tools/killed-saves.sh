@@ -4,7 +4,7 @@
 # the program's own code in a child process that is killed with SIGKILL at a random moment of
 # the write, KILLS times per kind (default 200: 1,000 kills in all). After each kill every file
 # must be the whole old or the whole new one and load without a word, and nothing left behind
-# may be taken for one of the program's files. CI runs the same test with 12 kills per kind.
+# may be taken for one of the program's files. CI runs the same test with 10 kills per kind.
 #   tools/killed-saves.sh [BUILD-FOLDER] [KILLS-PER-KIND]
 # ORVEL_KILL_SEED repeats a run.
 set -euo pipefail

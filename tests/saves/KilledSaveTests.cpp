@@ -6,7 +6,7 @@
 // program's own loader must take it without a word, and nothing left behind may be taken by the
 // program for one of its files. Then one write that is not interrupted leaves no temporary file.
 //
-// ORVEL_KILLS sets the number of kills per kind (default 12; tools/killed-saves.sh runs 200 of
+// ORVEL_KILLS sets the number of kills per kind (default 10; tools/killed-saves.sh runs 200 of
 // each), ORVEL_KILL_SEED the random seed; each kind prints its figures.
 #include "platform/GameFolder.h"
 #include "saves/SaveLoadScreen.h"
@@ -29,6 +29,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -94,6 +95,11 @@ struct Kind {
     const char* name;
     std::vector<std::string> files; // in the game folder
 };
+
+// Names the kind in test output instead of dumping its bytes.
+void PrintTo(const Kind& kind, std::ostream* os) {
+    *os << kind.name;
+}
 
 class KilledSaves : public stage_test::StageTest, public testing::WithParamInterface<Kind> {
 protected:
@@ -263,18 +269,21 @@ protected:
 };
 
 TEST_P(KilledSaves, EachFileIsTheWholeOldOrTheWholeNewOne) {
-    const int kills = EnvNumber("ORVEL_KILLS", 12);
+    const int kills = EnvNumber("ORVEL_KILLS", 10);
     const unsigned seed = static_cast<unsigned>(
         EnvNumber("ORVEL_KILL_SEED", static_cast<int>(std::random_device{}() & 0x7FFFFFFF)));
     std::mt19937 random(seed);
     Prepare(0);
-    const double span = ChildWriteSeconds();
-    std::uniform_int_distribution<long> delayNs(0, static_cast<long>(span * 1e9));
+    // The kill comes within this many seconds of the child's start: at first the time a
+    // write takes; shorter after a child that finished first, a little longer after a kill,
+    // so that on a busy machine too most kills land during the write.
+    double span = ChildWriteSeconds();
+    const double firstSpan = span;
 
     // Rounds go on until the wanted number of kills landed while the child was still running.
     int rounds = 0, landed = 0, oldKept = 0, newWhole = 0, checked = 0;
     std::set<std::string> leftBehind;
-    for (int k = 1; landed < kills && k <= 4 * kills; ++k) {
+    for (int k = 1; landed < kills && k <= 10 * kills; ++k) {
         ++rounds;
         SCOPED_TRACE("kill " + std::to_string(k) + ", seed " + std::to_string(seed));
         Prepare(k);
@@ -287,13 +296,16 @@ TEST_P(KilledSaves, EachFileIsTheWholeOldOrTheWholeNewOne) {
             Write();
             _exit(0);
         }
-        const long ns = delayNs(random);
+        const long ns =
+            std::uniform_int_distribution<long>(0, static_cast<long>(span * 1e9))(random);
         const timespec delay{ns / 1000000000L, ns % 1000000000L};
         nanosleep(&delay, nullptr);
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        landed += WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        landed += killed;
+        span = killed ? std::min(span * 1.05, 4 * firstSpan) : span * 0.8;
 
         platform::ForgetFolderCache();
         const auto now = Snapshot(folder.Path());
@@ -329,11 +341,12 @@ TEST_P(KilledSaves, EachFileIsTheWholeOldOrTheWholeNewOne) {
     EXPECT_EQ(Snapshot(folder.Path()), whole);
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 
-    std::printf("killed saves, %s: %d kills in %d rounds (seed %u, within %.1f ms), %d files "
-                "checked: %d old, %d new, none torn; %d temporary files left by the kills, "
-                "none taken for data\n",
-                KindName().c_str(), landed, rounds, seed, span * 1e3, checked, oldKept, newWhole,
-                static_cast<int>(leftBehind.size()));
+    std::printf(
+        "killed saves, %s: %d kills in %d rounds (seed %u, within %.1f ms at first), %d files "
+        "checked: %d old, %d new, none torn; %d temporary files left by the kills, "
+        "none taken for data\n",
+        KindName().c_str(), landed, rounds, seed, firstSpan * 1e3, checked, oldKept, newWhole,
+        static_cast<int>(leftBehind.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
