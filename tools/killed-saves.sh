@@ -24,5 +24,8 @@ if [ "$status" -ne 0 ]; then
     cat "$log" >&2
     exit "$status"
 fi
-awk '/^killed saves/ { k += $4; f += $14 }
+awk '/^killed saves/ {
+         k += $4
+         if (match($0, /[0-9]+ files checked/)) f += substr($0, RSTART, RLENGTH - 14)
+     }
      END { printf "killed saves: %d kills, %d files checked, none torn\n", k, f }' "$log"
