@@ -2,9 +2,13 @@
 
 #include "platform/GameFolder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +21,30 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+constexpr size_t kTempSuffix = 6; // the XXXXXX of the template
+
+std::string TempPrefix(const std::string& path) {
+    return "." + path.substr(path.rfind('/') + 1) + ".";
+}
+
+// A replacement killed before its rename leaves its temporary file behind; the next one of
+// the same file that goes through clears such files away.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+    DIR* d = opendir(folder.c_str());
+    if (!d)
+        return;
+    while (const dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() != prefix.size() + kTempSuffix || name.substr(0, prefix.size()) != prefix)
+            continue;
+        const std::string_view suffix = name.substr(prefix.size());
+        if (std::all_of(suffix.begin(), suffix.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -55,9 +83,7 @@ bool NativeFile::Open(const std::string& nativePath, FileAccess access) {
     struct stat st {};
     if (stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return false;
-    std::string folder = FolderOf(nativePath);
-    std::string base = nativePath.substr(nativePath.rfind('/') + 1);
-    std::string templ = folder + "/." + base + ".XXXXXX";
+    std::string templ = FolderOf(nativePath) + "/" + TempPrefix(nativePath) + "XXXXXX";
     fd_ = mkostemp(templ.data(), O_CLOEXEC);
     if (fd_ < 0)
         return false;
@@ -78,6 +104,7 @@ bool NativeFile::Close() {
         if (ok)
             ok = rename(temp_.c_str(), target_.c_str()) == 0;
         if (ok) {
+            RemoveStaleTemporaries(FolderOf(target_), TempPrefix(target_));
             SyncFolder(FolderOf(target_));
             ForgetFolderCache();
         } else {

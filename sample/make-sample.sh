@@ -5,7 +5,7 @@
 # unpacked parts are kept in GAME-FOLDER.parts.
 #   make-sample.sh SOURCE-FOLDER GAME-FOLDER ORVEL-PACK
 set -euo pipefail
-for tool in iconv convert sox; do
+for tool in iconv sed convert sox; do
     command -v "$tool" >/dev/null || { echo "make-sample.sh: $tool is not installed (tools/setup.sh installs it)" >&2; exit 1; }
 done
 src="$1"

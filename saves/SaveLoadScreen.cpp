@@ -134,7 +134,8 @@ bool CScript::SaveToSlot(int32_t n) {
             wide += source[++i];
         }
     }
-    char comment[sizeof State->SaveComment];
+    // Zeroed: the whole field goes into the save file, also the bytes after the comment.
+    char comment[sizeof State->SaveComment] = {};
     SubstituteNamePlaceholders(comment, sizeof comment, wide.c_str());
     size_t cut = 0;
     while (cut < kDefaultCommentBytes && comment[cut]) {

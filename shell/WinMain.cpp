@@ -5,10 +5,17 @@
 #include "script/CList.h"
 #include "shell/TMainForm.h"
 
+#include <malloc.h>
+
 int WinMain(const std::vector<std::string>& words, const ProgramBackends& backends) {
     CMutex mutex;
     if (!mutex.Acquire(game::MutexName))
         return 1;
+    // Picture buffers (1.9 MB for a screen) come and go with every picture shown. Left to
+    // itself the allocator soon keeps freed ones in its heap, and the resident memory of a long
+    // session wanders tens of megabytes above what the program holds; mapped on their own, they
+    // go back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 
     std::unique_ptr<platform::WindowSystem> system =
         backends.CreateWindowSystem ? backends.CreateWindowSystem() : nullptr;

@@ -20,7 +20,11 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null ||
+        { echo "setup.sh: run it as root, or install sudo, to install: ${missing[*]}" >&2; exit 1; }
+    sudo="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

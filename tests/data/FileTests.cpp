@@ -7,9 +7,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using testing_support::TempGameFolder;
 
@@ -110,6 +112,37 @@ TEST(CFile, DiscardKeepsTheOldFile) {
     w.Discard();
     EXPECT_FALSE(w.Close());
     EXPECT_EQ(folder.Read("x.dat"), "old");
+}
+
+// A write killed before its rename leaves its temporary file; the next write of the same file
+// that goes through clears it away, and leaves every other file alone.
+TEST(CFile, AWriteThatGoesThroughClearsTheTemporaryFilesOfEarlierKilledOnes) {
+    TempGameFolder folder;
+    folder.Write("Save001.dat", "old");
+    const std::vector<std::string> stale = {".Save001.dat.Ab3xZ9", ".Save001.dat.000000"};
+    const std::vector<std::string> kept = {".Save001.dat.Ab3xZ",  ".Save001.dat.Ab3xZ90",
+                                           ".Save002.dat.Ab3xZ9", ".Save001.dat.Ab-xZ9",
+                                           "Save001.dat.Ab3xZ9",  ".save001.dat.Ab3xZ9"};
+    for (const auto& name : stale)
+        folder.Write(name, "killed");
+    for (const auto& name : kept)
+        folder.Write(name, "someone's");
+    CFile w;
+    ASSERT_TRUE(w.Open("Save001.dat", CFile::ACCESS_WRITE));
+    ASSERT_EQ(w.Write("new", 3), 3);
+    ASSERT_TRUE(w.Close());
+    EXPECT_EQ(folder.Read("Save001.dat"), "new");
+    for (const auto& name : stale)
+        EXPECT_FALSE(folder.Exists(name)) << name;
+    for (const auto& name : kept)
+        EXPECT_EQ(folder.Read(name), "someone's") << name;
+
+    // A write that fails clears nothing.
+    folder.Write(stale[0], "killed");
+    ASSERT_TRUE(w.Open("Save001.dat", CFile::ACCESS_WRITE));
+    w.Discard();
+    EXPECT_FALSE(w.Close());
+    EXPECT_TRUE(folder.Exists(stale[0]));
 }
 
 TEST(CFile, TimesRoundTripInEveryZone) {

@@ -4,6 +4,8 @@
 #include "saves/SaveLoadScreen.h"
 #include "tests/stage/StageFixture.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +250,29 @@ TEST_F(SaveLoadScreen, ASaveIntoASlotLoadsBackWithItsCommentAndThumbnail) {
     EXPECT_TRUE(looks[1].thumbnail);
     EXPECT_EQ(+SaveData.Variables[3], 77);
     EXPECT_TRUE(env.dialogs.boxes.empty());
+}
+
+// Leaves a pattern on the stack below the caller, where the next call's locals will lie.
+[[gnu::noinline]] void LeavePatternOnStack() {
+    volatile char area[1 << 16];
+    for (char& c : const_cast<char(&)[1 << 16]>(area))
+        c = 0x5A;
+}
+
+// The comment field is saved whole: after the comment it holds zeros, never what the stack
+// held, so the same save always writes the same file.
+TEST_F(SaveLoadScreen, TheSavedCommentFieldHoldsNothingAfterTheComment) {
+    script.SpeakerName = Sj("ＡＢ");
+    LeavePatternOnStack();
+    ASSERT_TRUE(script.SaveToSlot(3));
+    const std::vector<uint8_t> file = FileBytes("Save003.dat");
+    ASSERT_EQ(file.size(), sizeof(tagSAVE_DATA));
+    const size_t at = offsetof(tagSAVE_DATA, SaveComment);
+    const std::string comment = Sj("ＡＢ");
+    EXPECT_EQ(std::string(file.begin() + at, file.begin() + at + comment.size()), comment);
+    EXPECT_EQ(std::count(file.begin() + at + comment.size(),
+                         file.begin() + at + sizeof(tagSAVE_DATA{}.SaveComment), 0),
+              static_cast<long>(sizeof(tagSAVE_DATA{}.SaveComment) - comment.size()));
 }
 
 TEST_F(SaveLoadScreen, LeavingWithoutSavingChangesNothing) {

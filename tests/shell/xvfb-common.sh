@@ -1,29 +1,25 @@
 # shellcheck shell=bash
 # The common part of the tests that run the real program under Xvfb, sourced by them first with
-# the script's own arguments PROGRAM SAMPLE-GAME OUTPUT-FOLDER ($program, $sample, $out). It runs
-# the script again inside xvfb-run on a 1024x768 screen with a white root window and no window
-# manager, then gives a work folder with a copy of the sample game in $work/game (no settings
-# file, no read marks or saves), a single-instance lock of its own, and the helpers below. The
-# program is started with the test switch ORVEL_TEST_ANSWER_QUESTIONS=yes: no box is shown,
-# each one is written to $work/log, and the quit question is answered Yes. The helpers below
-# the program's ones read the screen and drive the pointer.
+# the script's own arguments PROGRAM SAMPLE-GAME OUTPUT-FOLDER ($program, $sample, $out). It
+# checks the tools they run and runs the script again inside xvfb-run on a 1024x768 screen with a
+# white root window and no window manager, then gives a work folder with a copy of the sample
+# game in $work/game (no settings file, no read marks or saves), a single-instance lock of its
+# own, and the helpers below. The program is started with the test switch
+# ORVEL_TEST_ANSWER_QUESTIONS=yes: no box is shown, each one is written to $work/log, and the
+# quit question is answered Yes. The helpers below the program's ones read the screen and drive
+# the pointer.
 
 program="$1"
 sample="$2"
 out="$3"
+# Every tool the tests under Xvfb run, before anything starts.
+for tool in xvfb-run Xvfb xauth xwininfo xdotool import convert compare timeout awk; do
+    command -v "$tool" >/dev/null ||
+        { echo "FAIL: $tool is not installed (tools/setup.sh installs it)" >&2; exit 1; }
+done
 if [ -z "${ORVEL_INSIDE_XVFB:-}" ]; then
-    command -v xvfb-run >/dev/null || {
-        echo "FAIL: xvfb-run is not installed (tools/setup.sh installs it)" >&2
-        exit 1
-    }
     exec xvfb-run -a -s "-screen 0 1024x768x24 -wr" env ORVEL_INSIDE_XVFB=1 bash "$0" "$@"
 fi
-for tool in xdotool xwininfo import convert compare; do
-    command -v "$tool" >/dev/null || {
-        echo "FAIL: $tool is not installed (tools/setup.sh installs it)" >&2
-        exit 1
-    }
-done
 export LC_ALL=C.UTF-8
 unset QT_QPA_PLATFORM
 # Under the sanitizers: what the libraries keep to the end is theirs, not a leak of ours.
