@@ -90,7 +90,8 @@ void Descramble(uint8_t* bytes, size_t count, size_t phase = 0);
 
 // Unpacks an LZSS stream (4096-byte window cleared to zeros, matches of 3-18 bytes) into at
 // most destSize bytes; returns the number of bytes produced, which is less than destSize when
-// the stream ends early. Never writes past destSize, never reads past srcSize.
+// the stream ends early, and sets the rest of the destination to zero. Never writes past
+// destSize, never reads past srcSize.
 size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t srcSize);
 
 // Packed pictures: data that do not begin with the format's signature hold the unpacked size
