@@ -27,32 +27,18 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point g_start;
 
 // The Qt window system, looking at each new frame once the loop is pumped after it.
-class WatchingSystem : public platform::WindowSystem {
+class WatchingSystem : public platform::WindowSystemWrapper {
 public:
-    explicit WatchingSystem(std::unique_ptr<platform::WindowSystem> inner)
-        : inner_(std::move(inner)) {}
+    using WindowSystemWrapper::WindowSystemWrapper;
 
-    std::unique_ptr<platform::GameWindow> CreateMainWindow() override {
-        return inner_->CreateMainWindow();
-    }
-    platform::GameWindow* MainWindow() const override { return inner_->MainWindow(); }
     void Pump() override {
         Look();
-        inner_->Pump();
-    }
-    int Run() override { return inner_->Run(); }
-    void Quit(int code) override { inner_->Quit(code); }
-    bool IsApplicationActive() const override { return inner_->IsApplicationActive(); }
-    uint8_t ModifiersNow() const override { return inner_->ModifiersNow(); }
-    std::vector<platform::ScreenMode> ScreenModes() const override { return inner_->ScreenModes(); }
-    platform::ScreenMode DesktopMode() const override { return inner_->DesktopMode(); }
-    void SetApplicationTitle(std::string_view cp932) override {
-        inner_->SetApplicationTitle(cp932);
+        WindowSystemWrapper::Pump();
     }
 
 private:
     void Look() {
-        const platform::GameWindow* window = inner_->MainWindow();
+        const platform::GameWindow* window = MainWindow();
         if (!window || window->PresentCount() == seen_)
             return;
         seen_ = window->PresentCount();
@@ -67,7 +53,6 @@ private:
         }
     }
 
-    std::unique_ptr<platform::WindowSystem> inner_;
     uint32_t seen_ = 0;
 };
 
