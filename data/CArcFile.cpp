@@ -67,8 +67,8 @@ bool CArcFile::OpenIn(const std::string& nativeFolder, const char* path, bool de
     // A name may fill its 24 bytes without a NUL; it is compared within them and handed out
     // through a terminated copy, never by reading on into the next entry.
     std::vector<int32_t> unterminated;
-    index_.Build(directory_[0].Name, static_cast<size_t>(count), sizeof(tagARC_ENTRY),
-                 unterminated);
+    index_.Build(count > 0 ? directory_[0].Name : nullptr, static_cast<size_t>(count),
+                 sizeof(tagARC_ENTRY), unterminated);
     for (const int32_t i : unterminated) {
         FullName copy{};
         std::memcpy(copy.data(), directory_[static_cast<size_t>(i)].Name, ArchiveIndex::kNameBytes);

@@ -88,7 +88,8 @@ size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t src
         out += n;
     }
     // The fast copies may have written a little past the last byte produced.
-    std::memset(dest + out, 0, destSize - out);
+    if (out < destSize)
+        std::memset(dest + out, 0, destSize - out);
     return out;
 }
 
