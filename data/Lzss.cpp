@@ -1,6 +1,7 @@
 // The LZSS decoder of packed pictures, and the packed form around it.
 #include "data/CArcFile.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -15,6 +16,17 @@ inline void Copy8(uint8_t* to, const uint8_t* from) {
     std::memcpy(&word, from, 8);
     std::memcpy(to, &word, 8);
 }
+
+// Byte k of a reference from d bytes back (d below 8) repeats byte k mod d of those d: it reads
+// only bytes written before the reference, never one it is writing itself.
+constexpr auto kRepeatIndex = [] {
+    std::array<std::array<uint8_t, 18>, 8> index{};
+    for (size_t d = 1; d < 8; ++d) {
+        for (size_t k = 0; k < 18; ++k)
+            index[d][k] = static_cast<uint8_t>(k % d);
+    }
+    return index;
+}();
 
 } // namespace
 
@@ -72,8 +84,9 @@ size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t src
                 std::memcpy(to + 8, &run, 8);
                 std::memcpy(to + 16, &run, 8);
             } else {
+                const uint8_t* repeat = kRepeatIndex[distance].data();
                 for (size_t k = 0; k < length; ++k)
-                    to[k] = from[k];
+                    to[k] = from[repeat[k]];
             }
             out += length;
             continue;
