@@ -111,19 +111,19 @@ void BM_DecodeLzssButton(benchmark::State& state) {
 void BM_RingLzssButton(benchmark::State& state) {
     Decode(state, Button(), pack::DecodeLzssRing);
 }
-BENCHMARK(BM_DecodeLzssGradient);
-BENCHMARK(BM_RingLzssGradient);
-BENCHMARK(BM_DecodeLzssNoisy);
-BENCHMARK(BM_RingLzssNoisy);
-BENCHMARK(BM_DecodeLzssButton);
-BENCHMARK(BM_RingLzssButton);
+BENCHMARK(BM_DecodeLzssGradient)->ComputeStatistics("min", FastestOf);
+BENCHMARK(BM_RingLzssGradient)->ComputeStatistics("min", FastestOf);
+BENCHMARK(BM_DecodeLzssNoisy)->ComputeStatistics("min", FastestOf);
+BENCHMARK(BM_RingLzssNoisy)->ComputeStatistics("min", FastestOf);
+BENCHMARK(BM_DecodeLzssButton)->ComputeStatistics("min", FastestOf);
+BENCHMARK(BM_RingLzssButton)->ComputeStatistics("min", FastestOf);
 
 void BM_EncodeLzssPicture(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(pack::EncodeLzss(Noisy().data(), Noisy().size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Noisy().size()));
 }
-BENCHMARK(BM_EncodeLzssPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeLzssPicture)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", FastestOf);
 
 // --- Archives
 
@@ -171,7 +171,7 @@ void BM_ArchiveOpen(benchmark::State& state) {
             state.SkipWithError("archive did not open");
     }
 }
-BENCHMARK(BM_ArchiveOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArchiveOpen)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", FastestOf);
 
 // The floor under any open: the file opened, its header and directory read, nothing more.
 void BM_ReadDirectory(benchmark::State& state) {
@@ -186,7 +186,7 @@ void BM_ReadDirectory(benchmark::State& state) {
         benchmark::DoNotOptimize(directory.data());
     }
 }
-BENCHMARK(BM_ReadDirectory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadDirectory)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", FastestOf);
 
 std::vector<std::string> RandomNames() {
     std::mt19937 gen(1);
@@ -247,8 +247,18 @@ void BM_ScanFind(benchmark::State& state) {
     Lookup(state, true);
 }
 // 0: random names in upper case, 1: the last entry, 2: a name that is not there.
-BENCHMARK(BM_ArchiveFind)->ArgName("names")->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_ScanFind)->ArgName("names")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ArchiveFind)
+    ->ArgName("names")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ComputeStatistics("min", FastestOf);
+BENCHMARK(BM_ScanFind)
+    ->ArgName("names")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ComputeStatistics("min", FastestOf);
 
 } // namespace
 

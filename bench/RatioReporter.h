@@ -1,11 +1,13 @@
 // The console table, then a line for each pair of benchmarks: ours and its yardstick, measured
-// in the same run. A benchmark's time is the median of its repetitions when the run has them
-// (also with --benchmark_report_aggregates_only, which reports nothing else), else the mean of
-// its runs.
+// in the same run. A benchmark's time is the fastest of its repetitions (the least disturbed
+// by the rest of the machine) when the run has them, also with
+// --benchmark_report_aggregates_only, which reports nothing else; the ratio of the medians
+// follows. Without repetitions the mean of the runs stands for both.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -25,6 +27,12 @@ inline void WithDefaultRepetitions(int& argc, char**& argv) {
     args.push_back(nullptr);
     argc = static_cast<int>(args.size()) - 1;
     argv = args.data();
+}
+
+// The fastest of the repetitions, as one more statistic of each benchmark that has it
+// (->ComputeStatistics("min", FastestOf)).
+inline double FastestOf(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -50,6 +58,8 @@ public:
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name == "median")
                     t.median = seconds;
+                else if (run.aggregate_name == "min")
+                    t.fastest = seconds;
             } else {
                 t.sum += seconds;
                 ++t.runs;
@@ -59,29 +69,34 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        std::printf("\n");
         for (const Pair& p : pairs_) {
-            const double ours = TimeOf(p.ours);
-            const double reference = TimeOf(p.reference);
+            const double ours = TimeOf(p.ours, &Time::fastest);
+            const double reference = TimeOf(p.reference, &Time::fastest);
             if (ours <= 0 || reference <= 0)
                 continue;
-            std::printf("%-34s %6.3f  (time of %s / %s; %.2fx as fast)\n", (p.what + ":").c_str(),
-                        ours / reference, p.ours.c_str(), p.reference.c_str(), reference / ours);
+            std::printf("%-34s %6.3f  (time of %s / %s; %.2fx as fast; medians %.3f)\n",
+                        (p.what + ":").c_str(), ours / reference, p.ours.c_str(),
+                        p.reference.c_str(), reference / ours,
+                        TimeOf(p.ours, &Time::median) / TimeOf(p.reference, &Time::median));
         }
         std::fflush(stdout);
     }
 
 private:
     struct Time {
+        double fastest = 0;
         double median = 0;
         double sum = 0;
         int runs = 0;
     };
-    double TimeOf(const std::string& name) const {
+    // The statistic asked for, else the mean of the runs.
+    double TimeOf(const std::string& name, double Time::*statistic) const {
         const auto it = times_.find(name);
         if (it == times_.end())
             return 0;
-        if (it->second.median > 0)
-            return it->second.median;
+        if (it->second.*statistic > 0)
+            return it->second.*statistic;
         return it->second.runs > 0 ? it->second.sum / it->second.runs : 0;
     }
 

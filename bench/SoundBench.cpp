@@ -188,7 +188,7 @@ void BM_DecodeWholeVorbis(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * piece.pcmBytes));
 }
-BENCHMARK(BM_DecodeWholeVorbis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeWholeVorbis)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", FastestOf);
 
 void BM_VorbisfileLoop(benchmark::State& state) {
     const Piece& piece = Piece::Get();
@@ -198,7 +198,7 @@ void BM_VorbisfileLoop(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * piece.pcmBytes));
 }
-BENCHMARK(BM_VorbisfileLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VorbisfileLoop)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", FastestOf);
 
 void BM_OggdecProcess(benchmark::State& state) {
     const Piece& piece = Piece::Get();
@@ -215,7 +215,7 @@ void BM_OggdecProcess(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * piece.pcmBytes));
 }
-BENCHMARK(BM_OggdecProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggdecProcess)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", FastestOf);
 
 long StatusKib(const char* field) {
     std::ifstream status("/proc/self/status");
