@@ -4,16 +4,33 @@
 #include "platform/GameFolder.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstring>
 
 void Descramble(uint8_t* bytes, size_t count, size_t phase) {
     const auto& key = game::ScrambleKey;
-    size_t k = phase % key.size();
-    for (size_t i = 0; i < count; ++i) {
-        bytes[i] ^= key[k];
-        if (++k == key.size())
-            k = 0;
+    static_assert(game::ScrambleKey.size() == 7);
+    // Sixteen turns of the key fill seven 16-byte blocks exactly: the bulk goes a block at a
+    // time.
+    using Block = uint64_t __attribute__((vector_size(16)));
+    constexpr size_t kBlocks = 7;
+    constexpr size_t kPeriod = 16 * kBlocks;
+    uint8_t pattern[kPeriod];
+    for (size_t i = 0; i < kPeriod; ++i)
+        pattern[i] = key[(phase + i) % 7];
+    Block k[kBlocks];
+    std::memcpy(k, pattern, kPeriod);
+    size_t i = 0;
+    for (; count - i >= kPeriod; i += kPeriod) {
+        for (size_t j = 0; j < kBlocks; ++j) {
+            Block v;
+            std::memcpy(&v, bytes + i + 16 * j, 16);
+            v ^= k[j];
+            std::memcpy(bytes + i + 16 * j, &v, 16);
+        }
     }
+    for (; i < count; ++i)
+        bytes[i] ^= pattern[i % kPeriod];
 }
 
 bool CArcFile::Open(const char* path, bool descramble) {
@@ -40,17 +57,23 @@ bool CArcFile::OpenIn(const std::string& nativeFolder, const char* path, bool de
     // far beyond it.
     if (count < 0 || count > kMaxEntries || 16 + static_cast<uint64_t>(count) * 32 > size)
         return false;
-    std::vector<tagARC_ENTRY> directory(static_cast<size_t>(count));
-    if (count > 0 && file->Read(directory.data(), count * 32) != count * 32)
+    // Every byte is read over at once: no need to clear them first.
+    auto directory = std::make_unique_for_overwrite<tagARC_ENTRY[]>(static_cast<size_t>(count));
+    if (count > 0 && file->Read(directory.get(), count * 32) != count * 32)
         return false;
     if (descramble)
-        Descramble(reinterpret_cast<uint8_t*>(directory.data()), directory.size() * 32);
-    // A name may fill its 24 bytes without a NUL; it is compared and handed out within them,
-    // through a terminated copy, never by reading on into the next entry.
-    names_.assign(directory.size(), {});
-    for (size_t i = 0; i < directory.size(); ++i)
-        std::memcpy(names_[i].data(), directory[i].Name, sizeof directory[i].Name);
+        Descramble(reinterpret_cast<uint8_t*>(directory.get()), static_cast<size_t>(count) * 32);
     directory_ = std::move(directory);
+    // A name may fill its 24 bytes without a NUL; it is compared within them and handed out
+    // through a terminated copy, never by reading on into the next entry.
+    std::vector<int32_t> unterminated;
+    index_.Build(count > 0 ? directory_[0].Name : nullptr, static_cast<size_t>(count),
+                 sizeof(tagARC_ENTRY), unterminated);
+    for (const int32_t i : unterminated) {
+        FullName copy{};
+        std::memcpy(copy.data(), directory_[static_cast<size_t>(i)].Name, ArchiveIndex::kNameBytes);
+        fullNames_.emplace_back(i, copy);
+    }
     count_ = count;
     fileSize_ = size;
     file_ = std::move(file);
@@ -63,20 +86,6 @@ bool CArcFile::AttachPatch(const char* path, bool descramble) {
 }
 
 namespace {
-
-unsigned char Fold(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? c - 32 : c;
-}
-
-// Archive names fold ASCII letters on every byte, also inside two-byte characters.
-bool ArchiveNameEquals(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        if (Fold(static_cast<unsigned char>(*a)) != Fold(static_cast<unsigned char>(*b)))
-            return false;
-        if (*a == 0)
-            return true;
-    }
-}
 
 // The part after the last '\' that separates folders. A trail byte 0x5C of a two-byte
 // character (as in "表") is part of the name, not a separator.
@@ -103,11 +112,9 @@ bool CArcFile::Find(const char* path) {
         current_ = -2;
         return true;
     }
-    const char* name = BaseName(path);
-    for (int32_t i = 0; i < count_; ++i) {
-        if (ArchiveNameEquals(names_[static_cast<size_t>(i)].data(), name))
-            return PositionAt(i);
-    }
+    const int32_t index = index_.Find(BaseName(path));
+    if (index >= 0)
+        return PositionAt(index);
     current_ = -1;
     return false;
 }
@@ -159,14 +166,20 @@ bool CArcFile::Select(int32_t index) {
 const char* CArcFile::GetName(int32_t index) const {
     if (index < 0 || index >= count_)
         return nullptr;
-    return names_[static_cast<size_t>(index)].data();
+    const auto full = std::lower_bound(
+        fullNames_.begin(), fullNames_.end(), index,
+        [](const std::pair<int32_t, FullName>& entry, int32_t i) { return entry.first < i; });
+    if (full != fullNames_.end() && full->first == index)
+        return full->second.data();
+    return directory_[static_cast<size_t>(index)].Name;
 }
 
 void CArcFile::Close() {
     patch_.reset();
     file_.reset();
-    directory_.clear();
-    names_.clear();
+    directory_.reset();
+    fullNames_.clear();
+    index_.Clear();
     count_ = 0;
     current_ = -1;
     fileSize_ = 0;
@@ -186,65 +199,4 @@ bool CArcFile::ReadEntry(const char* path, std::vector<uint8_t>& out) {
     if (!ok)
         out.clear();
     return ok;
-}
-
-size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t srcSize) {
-    // The window belongs to the call: the decoder is re-entrant and starts clean every time.
-    // Every index into it is masked, so no reference can reach outside it; positions never
-    // written read as the zeros it starts with.
-    uint8_t ring[4096];
-    std::memset(ring, 0, sizeof ring);
-    size_t r = 4078;
-    size_t out = 0;
-    size_t in = 0;
-    unsigned flags = 0;
-    while (out < destSize) {
-        flags >>= 1;
-        if ((flags & 0x100) == 0) {
-            if (in >= srcSize)
-                break;
-            flags = src[in++] | 0xFF00u;
-        }
-        if (flags & 1) {
-            if (in >= srcSize)
-                break;
-            const uint8_t c = src[in++];
-            dest[out++] = c;
-            ring[r] = c;
-            r = (r + 1) & 4095;
-        } else {
-            if (srcSize - in < 2)
-                break; // half a reference is dropped
-            const unsigned b1 = src[in++];
-            const unsigned b2 = src[in++];
-            const size_t pos = b1 | ((b2 & 0xF0u) << 4);
-            size_t len = (b2 & 0x0Fu) + 3;
-            if (len > destSize - out)
-                len = destSize - out; // the declared size is the limit, whatever the stream says
-            // Byte by byte: a reference may overlap the bytes it is writing.
-            for (size_t k = 0; k < len; ++k) {
-                const uint8_t c = ring[(pos + k) & 4095];
-                dest[out++] = c;
-                ring[r] = c;
-                r = (r + 1) & 4095;
-            }
-        }
-    }
-    return out;
-}
-
-bool UnpackIfPacked(std::vector<uint8_t>& data, const char* signature) {
-    const size_t sigLen = std::strlen(signature);
-    if (data.size() >= sigLen && std::memcmp(data.data(), signature, sigLen) == 0)
-        return true;
-    if (data.size() < 4)
-        return false;
-    uint32_t size;
-    std::memcpy(&size, data.data(), 4);
-    if (size > kMaxUnpackedSize)
-        return false;
-    std::vector<uint8_t> out(size, 0);
-    DecodeLzss(out.data(), out.size(), data.data() + 4, data.size() - 4);
-    data.swap(out);
-    return true;
 }

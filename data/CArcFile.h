@@ -9,6 +9,7 @@
 // run past the end of the file is never found, and reads never leave the entry.
 #pragma once
 
+#include "data/ArchiveIndex.h"
 #include "data/CFile.h"
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -73,8 +75,11 @@ private:
     std::unique_ptr<CFile> file_;
     int32_t count_ = 0;
     int32_t current_ = -1; // -1 none; -2 the entry was found in the patch archive
-    std::vector<tagARC_ENTRY> directory_;
-    std::vector<std::array<char, 25>> names_; // terminated copies of the 24-byte names
+    std::unique_ptr<tagARC_ENTRY[]> directory_; // count_ entries, descrambled
+    ArchiveIndex index_;
+    // Terminated copies of the names that fill all 24 bytes, by entry number.
+    using FullName = std::array<char, 25>;
+    std::vector<std::pair<int32_t, FullName>> fullNames_;
     std::unique_ptr<CArcFile> patch_;
     uint32_t fileSize_ = 0;
     uint32_t remaining_ = 0; // bytes of the current entry not yet read
@@ -85,7 +90,8 @@ void Descramble(uint8_t* bytes, size_t count, size_t phase = 0);
 
 // Unpacks an LZSS stream (4096-byte window cleared to zeros, matches of 3-18 bytes) into at
 // most destSize bytes; returns the number of bytes produced, which is less than destSize when
-// the stream ends early. Never writes past destSize, never reads past srcSize.
+// the stream ends early, and sets the rest of the destination to zero. Never writes past
+// destSize, never reads past srcSize.
 size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t srcSize);
 
 // Packed pictures: data that do not begin with the format's signature hold the unpacked size

@@ -21,7 +21,7 @@ float GainOf(int32_t hundredthsDb) {
     return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
 }
 
-int16_t SampleAt(const std::vector<uint8_t>& data, size_t index) {
+int16_t SampleAt(const PcmBytes& data, size_t index) {
     return static_cast<int16_t>(data[index * 2] | data[index * 2 + 1] << 8);
 }
 
@@ -37,8 +37,8 @@ bool PcmFormat::IsValid() const {
            rate <= 192000;
 }
 
-SoundBuffer::SoundBuffer(SoundDevice* device, const PcmFormat& format, uint32_t size)
-    : device_(device), format_(format), data_(size, 0) {}
+SoundBuffer::SoundBuffer(SoundDevice* device, const PcmFormat& format, PcmBytes pcm)
+    : device_(device), format_(format), data_(std::move(pcm)) {}
 
 SoundBuffer::~SoundBuffer() {
     device_->Forget(this);
@@ -220,7 +220,17 @@ uint32_t SoundDevice::CreateBuffer(const PcmFormat& format, uint32_t size,
         return sound_result::kBadFormat;
     if (size < format.BlockAlign() || size > kMaxBufferBytes)
         return sound_result::kInvalidParam;
-    out.reset(new SoundBuffer(this, format, size));
+    return CreateBuffer(format, PcmBytes(size, 0), out);
+}
+
+uint32_t SoundDevice::CreateBuffer(const PcmFormat& format, PcmBytes pcm,
+                                   std::unique_ptr<SoundBuffer>& out) {
+    out.reset();
+    if (!format.IsValid())
+        return sound_result::kBadFormat;
+    if (pcm.size() < format.BlockAlign() || pcm.size() > kMaxBufferBytes)
+        return sound_result::kInvalidParam;
+    out.reset(new SoundBuffer(this, format, std::move(pcm)));
     std::lock_guard<std::mutex> guard(lock_);
     buffers_.push_back(out.get());
     return sound_result::kOk;

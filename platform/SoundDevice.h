@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,21 @@ inline constexpr uint32_t kMixChannels = 2;
 inline constexpr int32_t kSilentVolume = -10000;
 // A buffer's size is capped so that a damaged length can never ask for gigabytes.
 inline constexpr uint32_t kMaxBufferBytes = 256u << 20;
+
+// Bytes of PCM. Growing them leaves the new bytes unset, without a pass that clears them
+// first: decoded sound is written before it is read, and a buffer the size of a whole piece
+// then costs its memory only as it fills. A size given with a value (resize(n, 0)) still
+// fills.
+template <typename T> class UnsetAllocator : public std::allocator<T> {
+public:
+    UnsetAllocator() noexcept = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PcmBytes = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
 
 struct PcmFormat {
     uint16_t channels = 2;       // 1 or 2
@@ -76,11 +92,11 @@ public:
 
 private:
     friend class SoundDevice;
-    SoundBuffer(SoundDevice* device, const PcmFormat& format, uint32_t size);
+    SoundBuffer(SoundDevice* device, const PcmFormat& format, PcmBytes pcm);
 
     SoundDevice* device_;
     PcmFormat format_;
-    std::vector<uint8_t> data_;
+    PcmBytes data_;
     // Guarded by the device's lock.
     uint64_t position_ = 0; // in frames, 16.16 fixed point for resampling
     bool playing_ = false;
@@ -157,6 +173,8 @@ public:
     bool Start();
     uint32_t CreateBuffer(const PcmFormat& format, uint32_t size,
                           std::unique_ptr<SoundBuffer>& out);
+    // A buffer that takes the bytes as its content (and their size as its own) without a copy.
+    uint32_t CreateBuffer(const PcmFormat& format, PcmBytes pcm, std::unique_ptr<SoundBuffer>& out);
     // A stream queueing up to capacityFrames (1 to 10 s of frames), stopped; a source may be
     // empty (the engine pushes) and is called only while the stream plays.
     uint32_t CreateStream(size_t capacityFrames, SoundStream::Source source,

@@ -36,19 +36,47 @@ bool StartsVorbis(std::span<const uint8_t> page) {
            std::memcmp(page.data() + body, "\x01vorbis", 7) == 0;
 }
 
+// The Ogg data, in pieces so that what the decoder has read can go once it only reads on:
+// decoding a whole file then holds little more than its output.
 struct Memory {
-    std::vector<uint8_t> bytes;
+    static constexpr size_t kPiece = 256 * 1024;
+    std::vector<std::vector<uint8_t>> pieces;
+    size_t size = 0;
     size_t at = 0;
+    size_t firstKept = 0; // the pieces before it are gone
+    bool forwardOnly = false;
+
+    void Take(const std::vector<uint8_t>& bytes) {
+        pieces.clear();
+        size = bytes.size();
+        at = 0;
+        firstKept = 0;
+        forwardOnly = false;
+        for (size_t from = 0; from < size; from += kPiece) {
+            const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(from);
+            pieces.emplace_back(begin,
+                                begin + static_cast<std::ptrdiff_t>(std::min(kPiece, size - from)));
+        }
+    }
 };
 
 size_t ReadMemory(void* ptr, size_t size, size_t count, void* source) {
     auto* m = static_cast<Memory*>(source);
     if (size == 0)
         return 0;
-    const size_t items = std::min(count, (m->bytes.size() - m->at) / size);
-    if (items > 0)
-        std::memcpy(ptr, m->bytes.data() + m->at, items * size);
-    m->at += items * size;
+    const size_t items = std::min(count, (m->size - m->at) / size);
+    auto* to = static_cast<uint8_t*>(ptr);
+    for (size_t left = items * size; left > 0;) {
+        const std::vector<uint8_t>& piece = m->pieces[m->at / Memory::kPiece];
+        const size_t offset = m->at % Memory::kPiece;
+        const size_t n = std::min(left, piece.size() - offset);
+        std::memcpy(to, piece.data() + offset, n);
+        to += n;
+        m->at += n;
+        left -= n;
+    }
+    for (; m->forwardOnly && m->firstKept < m->at / Memory::kPiece; ++m->firstKept)
+        std::vector<uint8_t>().swap(m->pieces[m->firstKept]);
     return items;
 }
 
@@ -58,9 +86,10 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence) {
     if (whence == SEEK_CUR)
         base = static_cast<ogg_int64_t>(m->at);
     else if (whence == SEEK_END)
-        base = static_cast<ogg_int64_t>(m->bytes.size());
+        base = static_cast<ogg_int64_t>(m->size);
     const ogg_int64_t target = base + offset;
-    if (target < 0 || target > static_cast<ogg_int64_t>(m->bytes.size()))
+    if (target < static_cast<ogg_int64_t>(m->firstKept * Memory::kPiece) ||
+        target > static_cast<ogg_int64_t>(m->size))
         return -1;
     m->at = static_cast<size_t>(target);
     return 0;
@@ -113,12 +142,14 @@ bool VorbisStream::Open(std::vector<uint8_t> ogg) {
     if (impl_->open)
         ov_clear(&impl_->file);
     impl_->open = false;
-    impl_->memory.bytes = std::move(ogg);
-    impl_->memory.at = 0;
+    impl_->memory.Take(ogg);
+    std::vector<uint8_t>().swap(ogg);
     const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
     if (ov_open_callbacks(&impl_->memory, &impl_->file, nullptr, 0, callbacks) != 0)
         return false;
     impl_->open = true;
+    // Opening looked at the end and came back; decoding only reads on.
+    impl_->memory.forwardOnly = true;
     const vorbis_info* info = ov_info(&impl_->file, -1);
     if (!info || info->channels < 1 || info->rate < 1) {
         ov_clear(&impl_->file);

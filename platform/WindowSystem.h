@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -56,6 +57,30 @@ public:
 
     // The application's title (CP932).
     virtual void SetApplicationTitle(std::string_view cp932) = 0;
+};
+
+// A system that passes every call on to the one it owns: the base of wrappers that add to a
+// few of the calls.
+class WindowSystemWrapper : public WindowSystem {
+public:
+    explicit WindowSystemWrapper(std::unique_ptr<WindowSystem> inner) : inner_(std::move(inner)) {}
+
+    std::unique_ptr<GameWindow> CreateMainWindow() override { return inner_->CreateMainWindow(); }
+    GameWindow* MainWindow() const override { return inner_->MainWindow(); }
+    void Pump() override { inner_->Pump(); }
+    int Run() override { return inner_->Run(); }
+    void Quit(int code) override { inner_->Quit(code); }
+    bool IsApplicationActive() const override { return inner_->IsApplicationActive(); }
+    uint8_t ModifiersNow() const override { return inner_->ModifiersNow(); }
+    std::vector<ScreenMode> ScreenModes() const override { return inner_->ScreenModes(); }
+    ScreenMode DesktopMode() const override { return inner_->DesktopMode(); }
+    void SetApplicationTitle(std::string_view cp932) override {
+        inner_->SetApplicationTitle(cp932);
+    }
+    bool SwitchesVideoModes() const override { return inner_->SwitchesVideoModes(); }
+
+private:
+    std::unique_ptr<WindowSystem> inner_;
 };
 
 // Never null: until a backend is installed a stand-in without windows answers (its pump does

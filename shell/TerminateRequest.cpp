@@ -29,10 +29,10 @@ void OnTerminate(int) {
     errno = saved;
 }
 
-class TerminatingSystem : public platform::WindowSystem {
+class TerminatingSystem : public platform::WindowSystemWrapper {
 public:
     explicit TerminatingSystem(std::unique_ptr<platform::WindowSystem> inner)
-        : inner_(std::move(inner)) {
+        : WindowSystemWrapper(std::move(inner)) {
         if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
             pipe_[0] = pipe_[1] = -1;
             return;
@@ -58,21 +58,6 @@ public:
             platform::SetWindowSystem(nullptr);
     }
 
-    std::unique_ptr<platform::GameWindow> CreateMainWindow() override {
-        return inner_->CreateMainWindow();
-    }
-    platform::GameWindow* MainWindow() const override { return inner_->MainWindow(); }
-    void Pump() override { inner_->Pump(); }
-    int Run() override { return inner_->Run(); }
-    void Quit(int code) override { inner_->Quit(code); }
-    bool IsApplicationActive() const override { return inner_->IsApplicationActive(); }
-    uint8_t ModifiersNow() const override { return inner_->ModifiersNow(); }
-    std::vector<platform::ScreenMode> ScreenModes() const override { return inner_->ScreenModes(); }
-    platform::ScreenMode DesktopMode() const override { return inner_->DesktopMode(); }
-    void SetApplicationTitle(std::string_view cp932) override {
-        inner_->SetApplicationTitle(cp932);
-    }
-
 private:
     void Drain() {
         char bytes[16];
@@ -95,7 +80,6 @@ private:
                 dialog->reject();
     }
 
-    std::unique_ptr<platform::WindowSystem> inner_;
     int pipe_[2] = {-1, -1};
     std::unique_ptr<QSocketNotifier> notifier_;
     struct sigaction previous_ = {};

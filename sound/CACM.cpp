@@ -3,6 +3,7 @@
 #include "sound/SoundErrors.h"
 
 #include <algorithm>
+#include <cstring>
 
 bool CACM::Open(const char* name) {
     Close();
@@ -52,40 +53,69 @@ bool CACM::ConvertAll(uint32_t& produced) {
     auto decoder = OpenWaveDecoder(sourceFormat_, data_, pcmFormat_);
     if (!decoder)
         return FailWithMMSystemError(180, mm_result::kNotPossible);
-    // The decoded length is what the decoder gives, grown as it goes and capped.
-    output_.clear();
+    // Only the data chunk is decoded from here on; a decoder with its own copy of it does not
+    // need ours either. The output then comes on top of a single copy of the source.
+    wave_.reset();
+    if (!decoder->ReadsGivenData())
+        FreeData();
+    // The decoded length is what the decoder gives, capped. Room is made for the length the
+    // fact count announces, and more only when the stream turns out longer. Each call asks
+    // for as much as a buffer doubling from 256 KB would hold, since a decoder's patience with
+    // a damaged stream counts per call.
+    platform::PcmBytes& out = output_;
+    out.clear();
+    out.resize(pcmSize_);
     size_t used = 0;
+    size_t step = 0;
     for (;;) {
-        if (output_.size() - used < (1u << 16)) {
-            if (output_.size() >= kMaxPcmBytes)
+        if (step - used < (1u << 16)) {
+            if (step >= kMaxPcmBytes)
                 break;
-            output_.resize(
-                std::min<size_t>(kMaxPcmBytes, std::max<size_t>(output_.size() * 2, 1u << 18)));
+            step = std::min<size_t>(kMaxPcmBytes, std::max<size_t>(step * 2, 1u << 18));
         }
-        const size_t n = decoder->Decode(output_.data() + used, output_.size() - used);
+        if (pcmSize_ == 0 && out.size() < step)
+            out.resize(step);
+        if (used == out.size()) {
+            // Full at the announced length: room is made only when the stream goes on.
+            uint8_t probe[4096];
+            const size_t n = decoder->Decode(probe, std::min(sizeof probe, step - used));
+            if (n == 0)
+                break;
+            out.resize(step);
+            std::memcpy(out.data() + used, probe, n);
+            used += n;
+            continue;
+        }
+        const size_t n = decoder->Decode(out.data() + used, std::min(step, out.size()) - used);
         if (n == 0)
             break;
         used += n;
     }
     if (decoder->Failed())
         return FailWithMMSystemError(206, mm_result::kNotPossible);
-    output_.resize(used);
+    out.resize(used);
+    out.shrink_to_fit();
     produced_ = static_cast<uint32_t>(used);
     produced = produced_;
-    wave_.reset();
-    data_.clear();
-    dataRead_ = false;
+    FreeData();
     return true;
 }
 
-bool CACM::CopyOut(platform::SoundBuffer& dest, uint32_t n) {
+bool CACM::CopyOut(platform::PcmBytes& dest, uint32_t n) {
     const bool ok = produced_ > 0 && !output_.empty();
+    dest.clear();
     if (ok) {
-        n = std::min({n, produced_, dest.Size()});
-        dest.Write(0, output_.data(), n);
+        output_.resize(std::min<size_t>(n, produced_));
+        dest = std::move(output_);
     }
     Close();
     return ok;
+}
+
+void CACM::FreeData() {
+    data_.clear();
+    data_.shrink_to_fit();
+    dataRead_ = false;
 }
 
 bool CACM::ReadData() {

@@ -27,10 +27,10 @@ public:
     bool GetFormat(platform::PcmFormat& pcm);
     // Decodes the whole data; the wave reader is closed afterwards.
     bool ConvertAll(uint32_t& produced);
-    // Writes the first n converted bytes into the buffer at 0, then closes; false when nothing
-    // was converted.
-    bool CopyOut(platform::SoundBuffer& dest, uint32_t n);
-    const std::vector<uint8_t>& Output() const { return output_; }
+    // Hands the first n converted bytes over to dest (without a copy), then closes; false when
+    // nothing was converted.
+    bool CopyOut(platform::PcmBytes& dest, uint32_t n);
+    const platform::PcmBytes& Output() const { return output_; }
     // Channels of the source x "fact" count x 2; 0 for a file without "fact".
     uint32_t GetPcmSize() const { return pcmSize_; }
     // The whole data chunk into memory, for streaming.
@@ -45,6 +45,8 @@ public:
     void Close();
 
 private:
+    void FreeData();
+
     std::unique_ptr<CWave> wave_;
     std::vector<uint8_t> sourceFormat_;
     platform::PcmFormat pcmFormat_;
@@ -52,7 +54,7 @@ private:
     std::vector<uint8_t> data_;
     bool dataRead_ = false;
     std::unique_ptr<WaveDecoder> stream_;
-    std::vector<uint8_t> output_;
+    platform::PcmBytes output_;
     uint32_t produced_ = 0;
     uint32_t pcmSize_ = 0;
     uint32_t chunkSize_ = 0;

@@ -77,14 +77,29 @@ bool CDSB::UsesDevice(const platform::SoundDevice* device) const {
 }
 
 bool CDSB::CreateBuffer(const platform::PcmFormat& format, uint32_t size) {
+    return MakeBuffer(format, size, nullptr);
+}
+
+bool CDSB::CreateBuffer(const platform::PcmFormat& format, platform::PcmBytes pcm) {
+    return MakeBuffer(format, 0, &pcm);
+}
+
+bool CDSB::MakeBuffer(const platform::PcmFormat& format, uint32_t size, platform::PcmBytes* pcm) {
     CDS* device = ReadyDevice();
     if (!device)
         return false;
     Release();
     ownedByMainWindow_ = device->GetOwnerWindow();
-    if (size < 1000)
-        size = 44100; // the rest of the second is silence
-    if (const uint32_t code = device->GetDevice()->CreateBuffer(format, size, buffer_); code != 0)
+    // Under 1000 bytes, the rest of the second is silence.
+    uint32_t code;
+    if (pcm) {
+        if (pcm->size() < 1000)
+            pcm->resize(44100, 0);
+        code = device->GetDevice()->CreateBuffer(format, std::move(*pcm), buffer_);
+    } else {
+        code = device->GetDevice()->CreateBuffer(format, size < 1000 ? 44100 : size, buffer_);
+    }
+    if (code != 0)
         return Fail(131, code);
     bufferDevice_ = device->GetDevice();
     return true;
@@ -105,9 +120,11 @@ bool CDSB::LoadStatic(const char* name) {
     uint32_t produced = 0;
     if (!decoder.ConvertAll(produced) || produced == 0)
         return false;
-    if (!CreateBuffer(format, produced))
+    // The converted bytes become the buffer itself.
+    platform::PcmBytes pcm;
+    decoder.CopyOut(pcm, produced);
+    if (!CreateBuffer(format, std::move(pcm)))
         return false;
-    decoder.CopyOut(*buffer_, produced);
     streamPosition_ = streamTotal_ = 0;
     SetName(name);
     return true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CDSB {
 public:
@@ -23,6 +24,8 @@ public:
     bool UsesDevice(const platform::SoundDevice* device) const;
     // A buffer of at least 1000 bytes (smaller sizes get one second of silence, 44100 bytes).
     bool CreateBuffer(const platform::PcmFormat& format, uint32_t size);
+    // The same with the given bytes as its content, taken without a copy.
+    bool CreateBuffer(const platform::PcmFormat& format, platform::PcmBytes pcm);
     // The whole decoded sound; true at once when the name (in any letter case) is loaded.
     bool LoadStatic(const char* name);
     // Music: a buffer of the whole decoded size, filled chunk by chunk from the ticks.
@@ -51,6 +54,8 @@ public:
     platform::SoundBuffer* GetBuffer() const { return buffer_.get(); }
 
 private:
+    // The bytes when given, else a silent buffer of the size.
+    bool MakeBuffer(const platform::PcmFormat& format, uint32_t size, platform::PcmBytes* pcm);
     bool Fail(int32_t site, uint32_t code);
     bool SameName(const char* name) const;
 

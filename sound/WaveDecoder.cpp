@@ -37,6 +37,7 @@ public:
         return 2 * n;
     }
     bool Failed() const override { return false; }
+    bool ReadsGivenData() const override { return true; }
 
 private:
     std::span<const uint8_t> data_;
@@ -46,12 +47,13 @@ private:
 
 class VorbisDecoder : public WaveDecoder {
 public:
-    bool Open(std::vector<uint8_t> ogg, const platform::PcmFormat& pcm) {
+    bool Open(std::span<const uint8_t> ogg, const platform::PcmFormat& pcm) {
         return stream_.Open(platform::FirstVorbisStreamPages(ogg)) &&
                stream_.Channels() == pcm.channels && stream_.Rate() == pcm.rate;
     }
     size_t Decode(uint8_t* out, size_t maxBytes) override { return stream_.Decode(out, maxBytes); }
     bool Failed() const override { return stream_.Failed(); }
+    bool ReadsGivenData() const override { return false; }
 
 private:
     platform::VorbisStream stream_;
@@ -107,7 +109,7 @@ std::unique_ptr<WaveDecoder> OpenWaveDecoder(const std::vector<uint8_t>& record,
     const WaveFormatFields f = ParseFormatRecord(record);
     if (f.tag == kWaveFormatPcm)
         return std::make_unique<PcmDecoder>(data, f.bitsPerSample, f.blockAlign);
-    std::vector<uint8_t> ogg;
+    auto decoder = std::make_unique<VorbisDecoder>();
     if (f.tag == kWaveFormatVorbisHeaders || f.tag == kWaveFormatVorbisHeadersMixed) {
         // The header pages sit somewhere in the extra bytes, behind the codec's own fields.
         static constexpr uint8_t kCapture[] = {'O', 'g', 'g', 'S'};
@@ -115,12 +117,13 @@ std::unique_ptr<WaveDecoder> OpenWaveDecoder(const std::vector<uint8_t>& record,
         const auto start = std::search(extra, record.end(), kCapture, kCapture + 4);
         if (start == record.end())
             return nullptr;
-        ogg.assign(start, record.end());
-    }
-    ogg.insert(ogg.end(), data.begin(), data.end());
-    auto decoder = std::make_unique<VorbisDecoder>();
-    if (!decoder->Open(std::move(ogg), pcm))
+        std::vector<uint8_t> ogg(start, record.end());
+        ogg.insert(ogg.end(), data.begin(), data.end());
+        if (!decoder->Open(ogg, pcm))
+            return nullptr;
+    } else if (!decoder->Open(data, pcm)) {
         return nullptr;
+    }
     return decoder;
 }
 

@@ -41,6 +41,9 @@ public:
     // Up to maxBytes of PCM (whole frames); fewer only at the end.
     virtual size_t Decode(uint8_t* out, size_t maxBytes) = 0;
     virtual bool Failed() const = 0;
+    // True while decoding reads the data given to OpenWaveDecoder; false when the decoder took
+    // a copy of its own at the start.
+    virtual bool ReadsGivenData() const = 0;
 };
 
 // A decoder of data (which must outlive it) in the record's format, giving pcm; null when the

@@ -91,6 +91,44 @@ std::vector<uint8_t> EncodeLzss(const uint8_t* data, size_t size) {
     return out;
 }
 
+size_t DecodeLzssRing(uint8_t* dest, size_t destSize, const uint8_t* src, size_t srcSize) {
+    uint8_t ring[4096] = {};
+    size_t r = kRingStart;
+    size_t out = 0;
+    size_t in = 0;
+    unsigned flags = 0;
+    while (out < destSize) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (in >= srcSize)
+                break;
+            flags = src[in++] | 0xFF00u;
+        }
+        if (flags & 1) {
+            if (in >= srcSize)
+                break;
+            const uint8_t c = src[in++];
+            dest[out++] = c;
+            ring[r] = c;
+            r = (r + 1) & 4095;
+        } else {
+            if (srcSize - in < 2)
+                break;
+            const size_t b1 = src[in++];
+            const size_t b2 = src[in++];
+            const size_t pos = b1 | ((b2 & 0xF0u) << 4);
+            const size_t len = (b2 & 0x0Fu) + kMinMatch;
+            for (size_t k = 0; k < len && out < destSize; ++k) {
+                const uint8_t c = ring[(pos + k) & 4095];
+                dest[out++] = c;
+                ring[r] = c;
+                r = (r + 1) & 4095;
+            }
+        }
+    }
+    return out;
+}
+
 std::vector<uint8_t> PackPicture(const std::vector<uint8_t>& picture) {
     const auto size = static_cast<uint32_t>(picture.size());
     std::vector<uint8_t> out(4);

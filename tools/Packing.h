@@ -13,6 +13,12 @@ namespace pack {
 // 3-18 bytes found through hash chains, greedy.
 std::vector<uint8_t> EncodeLzss(const uint8_t* data, size_t size);
 
+// The yardstick decoder, written as the format describes it: a 4096-byte ring cleared to
+// zeros, every byte of every item through it. Produces what DecodeLzss produces (and leaves
+// the rest of the destination alone); the tests and the benchmarks hold the engine's decoder
+// against it.
+size_t DecodeLzssRing(uint8_t* dest, size_t destSize, const uint8_t* src, size_t srcSize);
+
 // The packed form of a picture: its size (4 bytes, little-endian), then the LZSS stream.
 std::vector<uint8_t> PackPicture(const std::vector<uint8_t>& picture);
 

@@ -1,6 +1,6 @@
 // The movie decoder on FFmpeg: demuxing, the codecs the file names, swscale for the pictures
-// and swresample for the sound.
-#include "platform/MovieDecoder.h"
+// and swresample for the sound. Part of the media module.
+#include "platform/MediaModule.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,6 +19,7 @@ namespace platform {
 namespace {
 
 constexpr int kOutRate = 44100;
+constexpr int32_t kMaxSide = MovieDecoder::kMaxSide;
 constexpr int64_t kMaxPictureGapMs = 5000;
 
 std::string ErrorText(int code) {
@@ -52,9 +53,7 @@ CodecPtr OpenCodec(AVStream* stream) {
     return context;
 }
 
-} // namespace
-
-struct MovieDecoder::Impl {
+struct Impl {
     AVFormatContext* format = nullptr;
     CodecPtr video, audio;
     int videoIndex = -1, audioIndex = -1;
@@ -148,10 +147,21 @@ struct MovieDecoder::Impl {
     }
 };
 
-MovieDecoder::MovieDecoder() = default;
-MovieDecoder::~MovieDecoder() = default;
+class FfmpegMovie final : public media::MovieBackend {
+public:
+    bool Open(const std::string& nativePath, std::string& error) override;
+    bool HasVideo() const override;
+    bool HasAudio() const override;
+    int32_t Width() const override;
+    int32_t Height() const override;
+    void SetOutputSize(int32_t width, int32_t height) override;
+    MovieDecoder::Result Next(MoviePicture& picture, std::vector<int16_t>& sound) override;
 
-bool MovieDecoder::Open(const std::string& nativePath, std::string& error) {
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+bool FfmpegMovie::Open(const std::string& nativePath, std::string& error) {
     QuietLibrary();
     impl_.reset();
     auto impl = std::make_unique<Impl>();
@@ -201,34 +211,31 @@ bool MovieDecoder::Open(const std::string& nativePath, std::string& error) {
     return true;
 }
 
-bool MovieDecoder::IsOpen() const {
-    return impl_ != nullptr;
-}
-
-bool MovieDecoder::HasVideo() const {
+bool FfmpegMovie::HasVideo() const {
     return impl_ && impl_->video;
 }
 
-bool MovieDecoder::HasAudio() const {
+bool FfmpegMovie::HasAudio() const {
     return impl_ && impl_->audio;
 }
 
-int32_t MovieDecoder::Width() const {
+int32_t FfmpegMovie::Width() const {
     return HasVideo() ? impl_->video->width : 0;
 }
 
-int32_t MovieDecoder::Height() const {
+int32_t FfmpegMovie::Height() const {
     return HasVideo() ? impl_->video->height : 0;
 }
 
-void MovieDecoder::SetOutputSize(int32_t width, int32_t height) {
+void FfmpegMovie::SetOutputSize(int32_t width, int32_t height) {
     if (!impl_ || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
         return;
     impl_->outWidth = width;
     impl_->outHeight = height;
 }
 
-MovieDecoder::Result MovieDecoder::Next(MoviePicture& picture, std::vector<int16_t>& sound) {
+MovieDecoder::Result FfmpegMovie::Next(MoviePicture& picture, std::vector<int16_t>& sound) {
+    using Result = MovieDecoder::Result;
     if (!impl_)
         return Result::End;
     Impl& d = *impl_;
@@ -283,6 +290,12 @@ MovieDecoder::Result MovieDecoder::Next(MoviePicture& picture, std::vector<int16
             avcodec_send_packet(d.audio.get(), d.packet);
         av_packet_unref(d.packet);
     }
+}
+
+} // namespace
+
+std::unique_ptr<media::MovieBackend> media::NewFfmpegMovie() {
+    return std::make_unique<FfmpegMovie>();
 }
 
 } // namespace platform

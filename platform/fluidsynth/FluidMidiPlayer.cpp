@@ -1,45 +1,17 @@
 // The MIDI player on FluidSynth: one synthesiser with the soundfont, a player driven by the
-// rendered samples (no timer thread of its own), and our mixer pulling the sound.
-#include "platform/MidiPlayer.h"
-
+// rendered samples (no timer thread of its own), and our mixer pulling the sound. Part of the
+// media module; MidiPlayer has read and checked the files.
+#include "platform/MediaModule.h"
 #include "platform/SoundDevice.h"
 
 #include <fluidsynth.h>
 
-#include <array>
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 namespace platform {
 
 namespace {
-
-std::string soundFontOverride;
-
-bool IsFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-uint32_t Be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-uint16_t Be16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-// "RIFF", a length, "sfbk".
-bool IsSoundFontFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[12] = {};
-    return in.read(head, sizeof head) && std::string_view(head, 4) == "RIFF" &&
-           std::string_view(head + 8, 4) == "sfbk";
-}
 
 // FluidSynth reports through its own log; the engine reports what it needs itself.
 void QuietLibrary() {
@@ -51,75 +23,7 @@ void QuietLibrary() {
     (void)once;
 }
 
-} // namespace
-
-std::string FindSoundFont() {
-    if (!soundFontOverride.empty())
-        return IsFile(soundFontOverride) ? soundFontOverride : std::string{};
-    if (const char* env = std::getenv("ORVEL_SOUNDFONT"); env && IsFile(env))
-        return env;
-    static constexpr std::array<const char*, 4> kDefaults = {
-        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-        "/usr/share/sounds/sf2/default-GM.sf2",
-        "/usr/share/soundfonts/default.sf2",
-        "/usr/share/soundfonts/FluidR3_GM.sf2",
-    };
-    for (const char* path : kDefaults)
-        if (IsFile(path))
-            return path;
-    return {};
-}
-
-void SetSoundFontPath(const std::string& nativePath) {
-    soundFontOverride = nativePath;
-}
-
-bool IsPlayableMidi(const uint8_t* bytes, size_t size) {
-    if (!bytes || size < 14 || std::string_view(reinterpret_cast<const char*>(bytes), 4) != "MThd")
-        return false;
-    const uint32_t headerLength = Be32(bytes + 4);
-    if (headerLength < 6 || headerLength > size - 8)
-        return false;
-    const uint16_t format = Be16(bytes + 8), tracks = Be16(bytes + 10), division = Be16(bytes + 12);
-    if (format > 2 || tracks == 0 || division == 0)
-        return false;
-    // Chunks of other kinds may come before the first track; each must fit.
-    size_t at = 8 + size_t{headerLength};
-    while (size - at >= 8) {
-        const uint32_t length = Be32(bytes + at + 4);
-        if (length > size - at - 8)
-            return false;
-        if (std::string_view(reinterpret_cast<const char*>(bytes + at), 4) == "MTrk")
-            return true;
-        at += 8 + size_t{length};
-    }
-    return false;
-}
-
-bool ReadMidiFile(const std::string& nativePath, std::vector<uint8_t>& bytes, std::string& error) {
-    bytes.clear();
-    std::ifstream in(nativePath, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + nativePath;
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxMidiFileBytes) {
-        error = "too large to be a MIDI file: " + nativePath;
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        bytes.clear();
-        error = "cannot read " + nativePath;
-        return false;
-    }
-    return true;
-}
-
-struct MidiPlayer::Impl {
+struct Impl {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
@@ -149,21 +53,21 @@ struct MidiPlayer::Impl {
     }
 };
 
-MidiPlayer::MidiPlayer() = default;
-MidiPlayer::~MidiPlayer() = default;
+class FluidMidi final : public media::MidiBackend {
+public:
+    bool Open(const std::string& soundFontPath, std::string& error) override;
+    bool Play(std::vector<uint8_t> file, std::string& error) override;
+    void Stop() override;
+    bool IsPlaying() const override;
+    size_t Render(int16_t* out, size_t frames) override;
 
-bool MidiPlayer::Open(const std::string& soundFontPath, std::string& error) {
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+bool FluidMidi::Open(const std::string& soundFontPath, std::string& error) {
     QuietLibrary();
     impl_.reset();
-    if (!IsFile(soundFontPath)) {
-        error = "no General MIDI soundfont" + (soundFontPath.empty() ? "" : ": " + soundFontPath);
-        return false;
-    }
-    // The library's own readers complain loudly about files of other kinds.
-    if (!IsSoundFontFile(soundFontPath)) {
-        error = "not a soundfont: " + soundFontPath;
-        return false;
-    }
     auto impl = std::make_unique<Impl>();
     impl->settings = new_fluid_settings();
     if (!impl->settings) {
@@ -189,23 +93,15 @@ bool MidiPlayer::Open(const std::string& soundFontPath, std::string& error) {
     return true;
 }
 
-bool MidiPlayer::IsOpen() const {
-    return impl_ != nullptr;
-}
-
-bool MidiPlayer::Play(std::vector<uint8_t> file, std::string& error) {
+bool FluidMidi::Play(std::vector<uint8_t> bytes, std::string& error) {
     if (!impl_) {
         error = "no synthesiser";
-        return false;
-    }
-    if (!IsPlayableMidi(file.data(), file.size())) {
-        error = "not a MIDI file";
         return false;
     }
     Impl& d = *impl_;
     std::lock_guard<std::mutex> guard(d.lock);
     d.DropPlayer();
-    d.file = std::move(file);
+    d.file = std::move(bytes);
     d.player = new_fluid_player(d.synth);
     if (!d.player || fluid_player_add_mem(d.player, d.file.data(), d.file.size()) != FLUID_OK ||
         fluid_player_play(d.player) != FLUID_OK) {
@@ -216,21 +112,21 @@ bool MidiPlayer::Play(std::vector<uint8_t> file, std::string& error) {
     return true;
 }
 
-void MidiPlayer::Stop() {
+void FluidMidi::Stop() {
     if (!impl_)
         return;
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->DropPlayer();
 }
 
-bool MidiPlayer::IsPlaying() const {
+bool FluidMidi::IsPlaying() const {
     if (!impl_)
         return false;
     std::lock_guard<std::mutex> guard(impl_->lock);
     return impl_->player && fluid_player_get_status(impl_->player) == FLUID_PLAYER_PLAYING;
 }
 
-size_t MidiPlayer::Render(int16_t* out, size_t frames) {
+size_t FluidMidi::Render(int16_t* out, size_t frames) {
     if (!impl_ || frames == 0)
         return 0;
     Impl& d = *impl_;
@@ -241,6 +137,12 @@ size_t MidiPlayer::Render(int16_t* out, size_t frames) {
     if (fluid_synth_write_s16(d.synth, static_cast<int>(frames), out, 0, 2, out, 1, 2) != FLUID_OK)
         return 0;
     return frames;
+}
+
+} // namespace
+
+std::unique_ptr<media::MidiBackend> media::NewFluidMidi() {
+    return std::make_unique<FluidMidi>();
 }
 
 } // namespace platform

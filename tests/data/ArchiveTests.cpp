@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,19 +237,103 @@ TEST(CArcFile, EntriesPastTheEndOfTheFileAreNotFound) {
 }
 
 TEST(Descramble, IsItsOwnInverseAndFollowsThePhase) {
-    std::vector<uint8_t> bytes(20);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(i * 7);
-    std::vector<uint8_t> scrambled = bytes;
-    Descramble(scrambled.data(), scrambled.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        EXPECT_EQ(scrambled[i], bytes[i] ^ game::ScrambleKey[i % 7]);
-    // Scrambling the tail on its own with the phase of its place gives the same bytes.
-    std::vector<uint8_t> tail(bytes.begin() + 9, bytes.end());
-    Descramble(tail.data(), tail.size(), 9);
-    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), scrambled.begin() + 9));
-    Descramble(scrambled.data(), scrambled.size());
-    EXPECT_EQ(scrambled, bytes);
+    // Lengths around the sizes the bulk of the work goes in, and phases past the key's length.
+    for (const size_t length : {0, 1, 20, 55, 56, 57, 111, 112, 113, 300, 1001}) {
+        for (const size_t phase : {0, 1, 6, 7, 9, 100}) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, phase " + std::to_string(phase));
+            std::vector<uint8_t> bytes(length);
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<uint8_t>(i * 7);
+            std::vector<uint8_t> scrambled = bytes;
+            Descramble(scrambled.data(), scrambled.size(), phase);
+            for (size_t i = 0; i < bytes.size(); ++i)
+                ASSERT_EQ(scrambled[i], bytes[i] ^ game::ScrambleKey[(i + phase) % 7]) << i;
+            // Scrambling the tail on its own with the phase of its place gives the same bytes.
+            if (length > 9) {
+                std::vector<uint8_t> tail(bytes.begin() + 9, bytes.end());
+                Descramble(tail.data(), tail.size(), phase + 9);
+                EXPECT_TRUE(std::equal(tail.begin(), tail.end(), scrambled.begin() + 9));
+            }
+            Descramble(scrambled.data(), scrambled.size(), phase);
+            EXPECT_EQ(scrambled, bytes);
+        }
+    }
+}
+
+// The rule of the lookup, written out: the first entry in directory order whose name, up to
+// its NUL within 24 bytes, equals the wanted one byte for byte with a-z taken as A-Z.
+int32_t FirstEqualName(const std::vector<std::string>& fields, const std::string& wanted) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string name = fields[i].substr(0, fields[i].find('\0'));
+        if (name.size() == wanted.size() &&
+            std::equal(name.begin(), name.end(), wanted.begin(),
+                       [&](char a, char b) { return fold(a) == fold(b); }))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+TEST(CArcFile, TheFirstEqualNameIsFoundAmongMany) {
+    TempGameFolder folder;
+    // Names alike but for letter case, for bytes that only look like letters and for what
+    // follows their NUL, two-byte characters whose trail bytes are letters, and many more
+    // made from a few bytes, so that equal and nearly equal names meet often.
+    std::vector<std::string> fields = {
+        "Dup.bmp",
+        "ev01.bmp",
+        std::string("ev02.bmp\0junk", 13),
+        "DUP.BMP",
+        "[a].bmp",
+        "{a}.bmp",
+        "@.bmp",
+        "`.bmp",
+        "\x83\x61.bmp",
+        "\x83\x41.bmp",
+        "\x83\x61x.bmp",
+        std::string(24, 'L'),
+        std::string(23, 'l'),
+        std::string("EV02.BMP\0other", 15),
+    };
+    std::mt19937 gen(5);
+    const auto randomName = [&gen] {
+        static const std::string alphabet = "aAbB_[{@`\x83\x61\x41.";
+        std::string name;
+        const size_t length = 1 + gen() % 6;
+        for (size_t k = 0; k < length; ++k)
+            name += alphabet[gen() % alphabet.size()];
+        return name;
+    };
+    for (int i = 0; i < 3000; ++i)
+        fields.push_back(randomName());
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t i = 0; i < fields.size(); ++i)
+        entries.emplace_back(fields[i], std::to_string(i));
+    folder.Write("cg.dat", TestArchive(entries, true).Finish());
+    CArcFile arc;
+    ASSERT_TRUE(arc.Open("cg.dat", true));
+
+    std::vector<std::string> wanted = {"dup.bmp",
+                                       "EV02.bmp",
+                                       "ev02.bmp\x01",
+                                       "[A].BMP",
+                                       "{A}.bmp",
+                                       "@.BMP",
+                                       "`.bmp",
+                                       "\x83\x41.BMP",
+                                       std::string(24, 'l'),
+                                       std::string(23, 'L'),
+                                       std::string(25, 'L'),
+                                       "",
+                                       "missing.bmp"};
+    for (int i = 0; i < 3000; ++i)
+        wanted.push_back(randomName());
+    for (const std::string& name : wanted) {
+        const int32_t expected = FirstEqualName(fields, name);
+        EXPECT_EQ(ReadAll(arc, ("cg\\" + name).c_str()),
+                  expected < 0 ? "<missing>" : std::to_string(expected))
+            << name;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -176,6 +177,98 @@ TEST(DecodeLzss, UndoesBothEncoders) {
     const Bytes zeros(10000, 0);
     EXPECT_LT(pack::EncodeLzss(zeros.data(), zeros.size()).size(), 1300u);
     EXPECT_LT(pack::EncodeLzss(gradient.data(), gradient.size()).size(), gradient.size() / 4);
+}
+
+// Decodes with the engine's decoder into exactly `declared` bytes that held other bytes
+// before, and with the plain ring decoder; both must give the same bytes, the same count, and
+// the engine's decoder zeros after them.
+void ExpectSameAsRing(const Bytes& stream, size_t declared, const std::string& what) {
+    std::vector<uint8_t> ours(declared, 0xEE);
+    std::vector<uint8_t> ring(declared, 0xEE);
+    const size_t n = DecodeLzss(ours.data(), ours.size(), stream.data(), stream.size());
+    const size_t m = pack::DecodeLzssRing(ring.data(), ring.size(), stream.data(), stream.size());
+    ASSERT_EQ(n, m) << what;
+    ASSERT_TRUE(
+        std::equal(ours.begin(), ours.begin() + static_cast<std::ptrdiff_t>(n), ring.begin()))
+        << what;
+    ASSERT_TRUE(std::all_of(ours.begin() + static_cast<std::ptrdiff_t>(n), ours.end(),
+                            [](uint8_t b) { return b == 0; }))
+        << what;
+}
+
+// A stream of random items whose references reach every distance from 1 to 4096, the short
+// and overlapping ones most often, also back before the start of the output; `produced` is
+// what it unpacks to.
+Bytes RandomItems(uint32_t seed, size_t items, size_t& produced) {
+    std::mt19937 gen(seed);
+    Bytes out;
+    produced = 0;
+    for (size_t i = 0; i < items; i += 8) {
+        // Runs of literals now and then, to take the eight-at-once way too.
+        const auto flags = static_cast<uint8_t>(gen() % 4 == 0 ? 0xFF : gen());
+        out.push_back(flags);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (flags >> bit & 1) {
+                out.push_back(static_cast<uint8_t>(gen() % 4));
+                ++produced;
+                continue;
+            }
+            const uint32_t kind = gen() % 4;
+            const size_t distance = kind == 0   ? 1 + gen() % 4096
+                                    : kind == 1 ? 1 + gen() % 24
+                                                : 1 + gen() % 8;
+            const size_t length = 3 + gen() % 16;
+            const size_t slot = (4078 + produced - distance) & 4095;
+            out.push_back(static_cast<uint8_t>(slot & 0xFF));
+            out.push_back(static_cast<uint8_t>(((slot >> 4) & 0xF0) | (length - 3)));
+            produced += length;
+        }
+    }
+    return out;
+}
+
+TEST(DecodeLzss, GivesWhatThePlainRingDecoderGives) {
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        size_t produced = 0;
+        const Bytes stream = RandomItems(seed, 2000 + seed * 37, produced);
+        const std::string what = "seed " + std::to_string(seed);
+        ExpectSameAsRing(stream, produced, what);
+        // The declared size ends the output at every place near the last bytes, inside
+        // references and literal runs alike, and beyond what the stream gives.
+        for (size_t cut = 0; cut <= 40; ++cut)
+            ExpectSameAsRing(stream, produced - cut,
+                             what + ", declared " + std::to_string(cut) + " short");
+        ExpectSameAsRing(stream, produced + 100, what + ", declared long");
+        // The stream itself ends early, also inside a reference.
+        for (size_t drop = 1; drop <= 5; ++drop)
+            ExpectSameAsRing(
+                Bytes(stream.begin(), stream.end() - static_cast<std::ptrdiff_t>(drop)), produced,
+                what + ", stream " + std::to_string(drop) + " short");
+    }
+    // Bytes that were never meant as a stream decode alike too.
+    for (uint32_t seed = 100; seed < 140; ++seed)
+        ExpectSameAsRing(Random(1 + seed * 53, seed), seed * 91, "noise " + std::to_string(seed));
+    // Short streams from the start of the output, where every reference reaches before it.
+    for (uint32_t seed = 200; seed < 400; ++seed) {
+        size_t produced = 0;
+        const Bytes stream = RandomItems(seed, 8, produced);
+        ExpectSameAsRing(stream, produced, "start " + std::to_string(seed));
+    }
+}
+
+TEST(DecodeLzss, ReferencesBeforeTheStartReadTheClearedWindow) {
+    // 'A' goes to slot 4078; a reference to slot 4077 of 4 bytes copies from two bytes back:
+    // the cleared slot, the 'A', then the two bytes it has just written.
+    std::vector<uint8_t> out(5, 0xEE);
+    const Bytes stream = B({0x01, 'A', 0xED, 0xF1});
+    EXPECT_EQ(DecodeLzss(out.data(), out.size(), stream.data(), stream.size()), 5u);
+    EXPECT_EQ(out, B({'A', 0, 'A', 0, 'A'}));
+    // A reference to the slot about to be written reaches 4096 bytes back: before the start,
+    // all zeros.
+    std::vector<uint8_t> zeros(4, 0xEE);
+    const Bytes own = B({0x01, 'B', 0xEF, 0xF0});
+    EXPECT_EQ(DecodeLzss(zeros.data(), zeros.size(), own.data(), own.size()), 4u);
+    EXPECT_EQ(zeros, B({'B', 0, 0, 0}));
 }
 
 TEST(UnpackIfPacked, PackedAndPlainPictures) {

@@ -67,13 +67,15 @@ protected:
             return {};
         if (pcm)
             *pcm = format;
-        return acm.Output();
+        return {acm.Output().begin(), acm.Output().end()};
     }
 
-    // A tone made by sox, encoded by oggenc; oggdec's decode of it as reference.
-    void MakeVorbis(int channels, int rate, double seconds) {
+    // A tone (or what the sox synth effect makes of `sound`) made by sox, encoded by oggenc;
+    // oggdec's decode of it as reference.
+    void MakeVorbis(int channels, int rate, double seconds,
+                    const std::string& sound = "sine 440 sine 1250") {
         Run("sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 " +
-            Path("src.wav") + " synth " + std::to_string(seconds) + " sine 440 sine 1250");
+            Path("src.wav") + " synth " + std::to_string(seconds) + " " + sound);
         Run("oggenc -Q -q 3 -o " + Path("src.ogg") + " " + Path("src.wav"));
         Run("oggdec -Q -o " + Path("ref.wav") + " " + Path("src.ogg"));
         ogg = ReadFile(Path("src.ogg"));
@@ -132,6 +134,29 @@ TEST_F(Decoding, VorbisInWaveDecodesToOggdecsPcm) {
     ASSERT_EQ(ours.size(), theirs.size());
     for (size_t at : {size_t{0}, size_t{1}, size_t{5000}, size_t{77777}, ours.size() - 1})
         EXPECT_NEAR(ours[at], theirs[at], 1) << "sample " << at;
+    EXPECT_TRUE(env.dialogs.boxes.empty());
+}
+
+TEST_F(Decoding, TheWholeConversionGivesTheWholeStreamWhateverTheFactCountSays) {
+    // Noise, long enough that the Ogg data fills more than two of the pieces of 256 KiB that
+    // the decoder reads and lets go.
+    MakeVorbis(2, 44100, 60.0, "whitenoise");
+    ASSERT_GT(ogg.size(), 512u * 1024);
+    struct Row {
+        const char* what;
+        uint32_t announced; // frames in the fact chunk
+    };
+    const Row rows[] = {
+        {"the right count", frames},   {"a few frames short", frames - 1000},
+        {"far too short", frames / 5}, {"too long", frames + 50000},
+        {"no count at all", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        uint32_t pcmSize = 0;
+        EXPECT_EQ(Convert(VorbisWave(ogg, 2, 44100, row.announced), nullptr, &pcmSize), reference);
+        EXPECT_EQ(pcmSize, row.announced * 4);
+    }
     EXPECT_TRUE(env.dialogs.boxes.empty());
 }
 
