@@ -142,15 +142,15 @@ TEST_F(OptionEffectsTest, WindowPicturesTurnBlackKeepingAlphaOrReloadInTheirColo
     const char* files[] = {"_WinNam", "_WinMsg", "_WinLogNam", "_WinLog"};
     const uint32_t psdColour = 0xFF336699u, bmpColour = 0xFF996633u;
     auto make = [&](const char* name, const char* format, uint32_t colour) {
-        char spec[32];
-        std::snprintf(spec, sizeof spec, "#%06X", colour & 0xFFFFFFu);
+        char colourText[32];
+        std::snprintf(colourText, sizeof colourText, "#%06X", colour & 0xFFFFFFu);
         const std::string type = std::string(format) == "psd"
                                      ? "-type TrueColorAlpha " + std::string(name) + ".psd"
                                      : "-type TrueColor BMP3:" + std::string(name) + ".bmp";
         ASSERT_EQ(testing_support::RunCommand("cd '" + folder.Path() +
                                               "/cg' && convert -size 4x2 "
                                               "xc:'" +
-                                              spec + "' -depth 8 " + type),
+                                              colourText + "' -depth 8 " + type),
                   0);
     };
     auto remove = [&](const char* name, const char* extension) {
