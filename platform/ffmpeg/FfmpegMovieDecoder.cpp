@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace platform {
 
@@ -52,9 +53,24 @@ CodecPtr OpenCodec(AVStream* stream) {
     return context;
 }
 
+// Playlists, concatenation lists and references inside a container name further files, which
+// the library would read from anywhere on the disk or the network: only the movie file itself
+// opens. The library's own opener is kept for it.
+using OpenFunction = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+OpenFunction libraryOpen = nullptr;
+
+int OpenOnlyTheMovie(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                     AVDictionary** options) {
+    const auto* movie = static_cast<const std::string*>(s->opaque);
+    if (!movie || !url || *movie != url || !libraryOpen)
+        return AVERROR(EPERM);
+    return libraryOpen(s, pb, url, flags, options);
+}
+
 } // namespace
 
 struct MovieDecoder::Impl {
+    std::string path; // the one file the library may open
     AVFormatContext* format = nullptr;
     CodecPtr video, audio;
     int videoIndex = -1, audioIndex = -1;
@@ -155,9 +171,21 @@ bool MovieDecoder::Open(const std::string& nativePath, std::string& error) {
     QuietLibrary();
     impl_.reset();
     auto impl = std::make_unique<Impl>();
-    if (const int code = avformat_open_input(&impl->format, nativePath.c_str(), nullptr, nullptr);
-        code < 0) {
-        error = ErrorText(code);
+    impl->path = nativePath;
+    impl->format = avformat_alloc_context();
+    if (!impl->format) {
+        error = ErrorText(AVERROR(ENOMEM));
+        return false;
+    }
+    libraryOpen = impl->format->io_open;
+    impl->format->opaque = &impl->path;
+    impl->format->io_open = OpenOnlyTheMovie;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&impl->format, nativePath.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        error = ErrorText(opened);
         return false;
     }
     if (const int code = avformat_find_stream_info(impl->format, nullptr); code < 0) {

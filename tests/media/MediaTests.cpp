@@ -160,6 +160,27 @@ TEST_F(MovieDecoding, UnreadableAndDamagedFilesAreRefusedOrEnd) {
     }
 }
 
+TEST_F(MovieDecoding, AMovieFileThatNamesAnotherFileIsRefused) {
+    // A real movie outside the game folder, and a playlist in it under a movie's name.
+    testing_support::TempGameFolder outside;
+    const std::string other = outside.Path() + "/other.ts";
+    ASSERT_EQ(
+        testing_support::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25"
+                                    " -t 2 -c:v mpeg2video -f mpegts '" +
+                                    other + "' >/dev/null 2>&1"),
+        0);
+    folder.Write("op.mpg",
+                 "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + other + "\n#EXT-X-ENDLIST\n");
+    MovieDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.Open(folder.Path() + "/op.mpg", error));
+    EXPECT_FALSE(decoder.HasVideo());
+    // The movie itself still plays.
+    MovieDecoder direct;
+    EXPECT_TRUE(direct.Open(other, error)) << error;
+    EXPECT_TRUE(direct.HasVideo());
+}
+
 // ---- the mixer's streams ----
 
 class Streams : public ::testing::Test {
