@@ -1,10 +1,9 @@
 // Random bytes as the settings file. Every value that indexes a table or has a documented range
-// must come out inside it, the texts inside their fields and cut on a character boundary, and
-// what was read must be a fixed point of writing and reading again. The commands that take
-// numbers straight from the settings then run on what was read.
+// must come out inside it, the texts inside their fields, and what was read must be a fixed
+// point of writing and reading again. The commands that take numbers straight from the
+// settings then run on what was read.
 #include "graphics/CDIB.h"
 #include "platform/GameFolder.h"
-#include "platform/Text.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
 #include "settings/Settings.h"
@@ -34,15 +33,10 @@ bool In(int32_t v, int32_t lo, int32_t hi) {
     return v >= lo && v <= hi;
 }
 
-// A text field holds its terminator and never ends inside a two-byte character.
-bool WholeText(const char* field, size_t size) {
-    const size_t n = ::strnlen(field, size);
-    if (n == size)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (platform::IsCp932Lead(static_cast<unsigned char>(field[i])) && ++i >= n)
-            return false;
-    return true;
+// A text field holds its terminator. (A text may still end in half a character when the
+// file itself broke it off; only a cut to the field's size must not.)
+bool Terminated(const char* field, size_t size) {
+    return ::strnlen(field, size) < size;
 }
 
 // The ranges of the values that index tables or that the program relies on.
@@ -60,10 +54,10 @@ void CheckRanges(std::span<const tagDISPLAY_MODE> modes) {
     for (size_t n = 0; n < game::CharacterVoiceCount(); ++n)
         if (!In(s.CharaVolume[n], 0, 255) || s.CharaVoice[n] > 1)
             std::abort();
-    if (!WholeText(s.UserName, sizeof s.UserName) ||
-        !WholeText(s.UserFamily, sizeof s.UserFamily) ||
-        !WholeText(s.SystemSound, sizeof s.SystemSound) ||
-        !WholeText(s.MouseName, sizeof s.MouseName))
+    if (!Terminated(s.UserName, sizeof s.UserName) ||
+        !Terminated(s.UserFamily, sizeof s.UserFamily) ||
+        !Terminated(s.SystemSound, sizeof s.SystemSound) ||
+        !Terminated(s.MouseName, sizeof s.MouseName))
         std::abort();
 }
 

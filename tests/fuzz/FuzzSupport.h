@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+// Files are still written whole and replaced safely, but a fuzz run does not wait for the disk
+// after each one.
+extern "C" int fsync(int) {
+    return 0;
+}
+
 namespace fuzz_support {
 
 class QuietDialogs : public platform::DialogBackend {
