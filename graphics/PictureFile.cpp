@@ -4,13 +4,14 @@
 #include "data/CFile.h"
 #include "script/Globals.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 // Loose picture files above this size are refused rather than read.
 constexpr uint32_t kMaxPictureFileSize = 256u << 20;
-// The scrambled head of every picture entry of the archive.
+// The scrambled head of every picture entry of the archive (all of a shorter entry).
 constexpr size_t kScrambledHead = 32;
 
 } // namespace
@@ -37,8 +38,7 @@ PictureRead ReadPictureFile(const char* name, std::vector<uint8_t>& out) {
     if (!archive || !archive->Find(name))
         return PictureRead::Missing;
     const uint32_t size = archive->GetSize();
-    // The head is scrambled as a whole: a shorter entry cannot be a picture of ours.
-    if ((size > 0 && size < kScrambledHead) || size > kMaxPictureFileSize)
+    if (size > kMaxPictureFileSize)
         return PictureRead::BadSize;
     out.resize(size);
     const int32_t got = archive->Read(out.data(), static_cast<int32_t>(size));
@@ -47,8 +47,8 @@ PictureRead ReadPictureFile(const char* name, std::vector<uint8_t>& out) {
         out.clear();
         return PictureRead::ReadFailed;
     }
-    if (size > 0)
-        Descramble(out.data(), kScrambledHead);
+    // A packed entry may be shorter than the head: its bytes that exist are scrambled.
+    Descramble(out.data(), std::min<size_t>(size, kScrambledHead));
     return PictureRead::Ok;
 }
 

@@ -7,7 +7,6 @@
 #include "messages/FrameSeams.h"
 #include "platform/Clock.h"
 #include "platform/GameFolder.h"
-#include "script/CReadList.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
 #include "settings/Settings.h"
@@ -107,7 +106,7 @@ bool CScript::ReturnIntoBacklogPage(int32_t page) {
 
     CopyName(s.ScriptName, FieldText(e.ScriptName).c_str());
     LoadScript(path, &s, StoryMode);
-    SeekScript(ReadList.GetPosition(s.ScriptName, e.VoiceIndex));
+    SeekVoiceLine(e.VoiceIndex);
 
     if (PageCount(s) == 0)
         if (CDIBSprite* icon = Object(kBacklogIcon))
@@ -152,6 +151,9 @@ bool CScript::RunBacklog() {
     if (Settings.Skip2Cancel)
         SetSkipMode(false);
 
+    // Browsing may show each page's scene and sounds; a page that cannot be returned into
+    // leaves the game's own scene to be put back.
+    const tagSCENE playing = SceneOf(s);
     OpenBacklogWindow();
     int32_t page = 1;
     DrawBacklogPage(page, false);
@@ -363,6 +365,7 @@ bool CScript::RunBacklog() {
         }
     } else if (leave) {
         // The page could not be returned into: the screen closes on the game as it was.
+        ShowScene(*this, playing, Settings.LogCg != 0, Settings.LogBgm != 0);
         for (int32_t i = 0; i < kMessageLayers; ++i)
             ShowObject(kFirstMessageLayer + i, layers[static_cast<size_t>(i)] != 0);
         for (int32_t i = 0; i < kUpperObjects; ++i)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "graphics/CDIBSprite.h"
+#include "script/CScript.h"
 #include "script/SaveData.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,15 +35,30 @@ inline int32_t PageCount(const tagSAVE_DATA& s) {
     return std::clamp(count, 0, kLogEntries);
 }
 
-// Page 0 is the newest entry; the write index from a save is masked to the ring.
+// Page 1 is the newest entry; the write index from a save is taken within the ring.
 inline int32_t RingIndexOfPage(const tagSAVE_DATA& s, int32_t page) {
-    const int32_t write = s.LogWriteIndex;
-    return static_cast<int32_t>(static_cast<uint32_t>(write - page) & (kLogEntries - 1));
+    return LogRingIndex(s.LogWriteIndex, page);
 }
 
 // A field of an entry as text, never reading past the field.
 template <size_t N> std::string FieldText(const char (&field)[N]) {
     return std::string(field, ::strnlen(field, N));
 }
+
+// What a page puts back on the stage: the eight layer slots, the flags of the scene, the view
+// pan and the four sound channels. A page's snapshot holds one; so does the running game.
+struct tagSCENE {
+    std::array<CScript::tagLAYER_VALUES, kLayerSlots> Layers;
+    uint8_t Sp1Behind, BgEffect;
+    std::array<uint8_t, 2> LayerEffects; // F1023, then F1022
+    int16_t Pan;
+    std::string Bgm, Se, SeBgm, SeX;
+    int32_t SeLoop, SeBgmLoop, SeXLoop;
+    bool Voiced;
+};
+tagSCENE SceneOf(const tagLOG_ENTRY& e);
+tagSCENE SceneOf(const tagSAVE_DATA& s);
+// The scene's layers (and its pan) or its sounds, or both, on the stage and in the state.
+void ShowScene(CScript& script, const tagSCENE& scene, bool layers, bool sounds);
 
 } // namespace backlog

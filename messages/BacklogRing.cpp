@@ -13,10 +13,6 @@ namespace {
 
 // The ring fields come from save files too: the index is taken within the ring, the count
 // within 0-256.
-int32_t RingIndex(int32_t index) {
-    return index & (kLogEntries - 1);
-}
-
 int32_t RingCount(int32_t count) {
     return std::clamp(count, 0, kLogEntries);
 }
@@ -48,7 +44,7 @@ bool CScript::RecordBacklogEntry(bool isChoice, const char* text, bool complete)
     tagSAVE_DATA& s = *State;
     const bool hasText = text && text[0];
 
-    int32_t index = RingIndex(s.LogWriteIndex);
+    int32_t index = LogRingIndex(s.LogWriteIndex, 0);
     int32_t count = RingCount(s.LogCount);
     if (isChoice && hasText) {
         // The result goes over the placeholder recorded just before the selection, keeping
@@ -56,7 +52,7 @@ bool CScript::RecordBacklogEntry(bool isChoice, const char* text, bool complete)
         count = std::max(count - 1, 0);
         if (count <= kLogEntries - 1)
             s.LogWrapped = 0;
-        index = RingIndex(index - 1);
+        index = LogRingIndex(index, 1);
     }
     s.LogWriteIndex = index;
     s.LogCount = count;
@@ -115,7 +111,7 @@ bool CScript::RecordBacklogEntry(bool isChoice, const char* text, bool complete)
         ++index;
         if (index > kLogEntries - 1)
             s.LogWrapped = 1;
-        s.LogWriteIndex = RingIndex(index);
+        s.LogWriteIndex = LogRingIndex(index, 0);
         if (count <= kLogEntries - 1)
             ++count;
         s.LogCount = count;

@@ -49,6 +49,12 @@ bool LoadIfThere(CScript& s, int32_t object, const char* name, uint8_t hidden) {
     return o->LoadPicture(name, hidden);
 }
 
+// A picture the screen cannot do without: a missing one is reported by the load.
+bool LoadRequired(int32_t object, const char* name, uint8_t hidden) {
+    CDIBSprite* o = Object(object);
+    return o && o->LoadPicture(name, hidden);
+}
+
 // Red, green and blue of every pixel set to 0, alpha kept.
 void Blacken(int32_t object) {
     CDIBSprite* o = Object(object);
@@ -64,15 +70,16 @@ void Blacken(int32_t object) {
 
 MessageLayoutParams Grid(int32_t x, int32_t y, int32_t columns, int32_t rows, int32_t line,
                          bool messageMode) {
-    MessageLayoutParams p;
-    p.X = x;
-    p.Y = y;
-    p.Columns = std::clamp(columns, 0, 200);
-    p.Rows = std::clamp(rows, 0, 200);
-    p.FontSize = kCell;
-    p.LineHeight = line;
-    p.MessageMode = messageMode;
-    return p;
+    return WindowTextGrid(x, y, columns, rows, kCell, line, messageMode);
+}
+
+// A window definition as a save may carry it, with a grid of cells a screen can have.
+tagWINDOW_DEF Sized(const tagWINDOW_DEF& w) {
+    tagWINDOW_DEF sized = w;
+    const int32_t columns = w.Columns, rows = w.Rows; // packed fields: copied
+    sized.Columns = std::clamp(columns, 0, kMaxWindowCells);
+    sized.Rows = std::clamp(rows, 0, kMaxWindowCells);
+    return sized;
 }
 
 // Lays text out into the picture of `box` through the text object.
@@ -88,7 +95,7 @@ void LayText(int32_t box, const std::string& text, platform::GlyphSource* font,
     if (!laid)
         return;
     MessageLayoutEnd end;
-    LayoutMessageInto(target->GetPicture(), *laid, grid, font, GlyphStyle{}, {}, end);
+    LayoutMessageInto(target->GetPicture(), *laid, grid, font, WindowTextStyle(kWhite), {}, end);
 }
 
 // The lines an older entry takes on a grid of `columns`, under the line rules.
@@ -129,11 +136,79 @@ platform::GlyphSource* LogFontOf() {
 
 } // namespace
 
+namespace backlog {
+
+namespace {
+
+// A page's snapshot and the game state name the fields of a scene alike.
+template <typename Record> tagSCENE SceneOfRecord(const Record& r) {
+    tagSCENE scene;
+    for (int32_t slot = 0; slot < kLayerSlots; ++slot)
+        scene.Layers[static_cast<size_t>(slot)] = CScript::LayerValuesOf(r, slot);
+    scene.Sp1Behind = r.Flags[Sp1Behind];
+    scene.BgEffect = r.Flags[BgEffect];
+    scene.LayerEffects = {r.Flags[LayerEffect + 1], r.Flags[LayerEffect]};
+    scene.Pan = r.PanOffset;
+    scene.Bgm = FieldText(r.BgmName);
+    scene.Se = FieldText(r.SeName);
+    scene.SeBgm = FieldText(r.SeBgmName);
+    scene.SeX = FieldText(r.SeXName);
+    scene.SeLoop = r.SeLoop;
+    scene.SeBgmLoop = r.SeBgmLoop;
+    scene.SeXLoop = r.SeXLoop;
+    scene.Voiced = r.VoiceName[0] != 0;
+    return scene;
+}
+
+} // namespace
+
+tagSCENE SceneOf(const tagLOG_ENTRY& e) {
+    return SceneOfRecord(e);
+}
+
+tagSCENE SceneOf(const tagSAVE_DATA& s) {
+    return SceneOfRecord(s);
+}
+
+void ShowScene(CScript& script, const tagSCENE& scene, bool layers, bool sounds) {
+    tagSAVE_DATA& s = script.StageState();
+    if (layers) {
+        if (s.Flags[Sp1Behind] != scene.Sp1Behind) {
+            ClearRange(10, 10);
+            ClearRange(16, 16);
+        }
+        s.Flags[Sp1Behind] = scene.Sp1Behind;
+        for (int32_t slot = 0; slot < kLayerSlots; ++slot)
+            script.RestoreLayerSlot(slot, scene.Layers[static_cast<size_t>(slot)],
+                                    CScript::RestoreVariant::Backlog);
+        s.Flags[BgEffect] = scene.BgEffect;
+        for (const uint8_t value : scene.LayerEffects) {
+            const int32_t slot = value >> 4, code = value & 0x0F;
+            if (code == 0 || slot >= kLayerSlots)
+                continue;
+            if (CDIBSprite* o = Object(script.SlotToObject(slot)))
+                o->SetEffect(code);
+        }
+        s.PanOffset = scene.Pan;
+        SetDisplayScroll(scene.Pan);
+    }
+    if (sounds) {
+        script.RestartSoundChannel(0, scene.Bgm.c_str(), true);
+        script.RestartSoundChannel(1, scene.Se.c_str(), scene.SeLoop != 0);
+        script.RestartSoundChannel(3, scene.SeBgm.c_str(), scene.SeBgmLoop != 0);
+        script.RestartSoundChannel(4, scene.SeX.c_str(), scene.SeXLoop != 0);
+        if (Settings.VolumeSexOff && scene.Voiced && SoundChannels[4])
+            SoundChannels[4]->SetLevel(0, 1);
+    }
+}
+
+} // namespace backlog
+
 void CScript::OpenBacklogWindow() {
     tagSAVE_DATA& s = StageState();
     const int32_t x = s.CurrentWindow.X, y = s.CurrentWindow.Y;
     const bool black = Settings.WindowBlack || BackgroundOff;
-    if (LoadIfThere(*this, kLogWindow, "cg\\_WinLog.psd", 0)) {
+    if (LoadRequired(kLogWindow, "cg\\_WinLog.psd", 0)) {
         Object(kLogWindow)->SetPosition(x, y);
         if (black)
             Blacken(kLogWindow);
@@ -142,8 +217,9 @@ void CScript::OpenBacklogWindow() {
         Object(kLogFrame)->SetPosition(x, y);
     const tagWINDOW_DEF name = s.WindowDefs[1];
     if (FieldText(name.ImageName) != "NULL") {
-        const int32_t nx = x + name.X + name.ImageX, ny = y + name.Y + name.ImageY;
-        if (LoadIfThere(*this, kNamePicture, "cg\\_WinLogNam.psd", 0)) {
+        const int32_t nx = WindowSum(x, name.X, name.ImageX),
+                      ny = WindowSum(y, name.Y, name.ImageY);
+        if (LoadRequired(kNamePicture, "cg\\_WinLogNam.psd", 0)) {
             Object(kNamePicture)->SetPosition(nx, ny);
             if (black)
                 Blacken(kNamePicture);
@@ -155,7 +231,7 @@ void CScript::OpenBacklogWindow() {
         }
     }
     if (LoadIfThere(*this, kPagePlate, "cg\\_WinLogPag.psd", 0))
-        Object(kPagePlate)->SetPosition(x + 225, y - 39);
+        Object(kPagePlate)->SetPosition(WindowSum(x, 225), WindowSum(y, -39));
     struct tagBUTTON {
         int32_t Object;
         const char* Name;
@@ -171,10 +247,10 @@ void CScript::OpenBacklogWindow() {
         {kNewestButton, "cg\\_lBottom.psd", 1},
     }};
     for (const tagBUTTON& b : kButtons) {
-        if (!LoadIfThere(*this, b.Object, b.Name, b.Hidden))
+        if (!LoadRequired(b.Object, b.Name, b.Hidden))
             continue;
         CDIBSprite* o = Object(b.Object);
-        o->SetPosition(x + 6, y - 23);
+        o->SetPosition(WindowSum(x, 6), WindowSum(y, -23));
         o->SetAnimationStopped(1);
         o->SetFrame(0);
     }
@@ -197,8 +273,8 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
     const int32_t ringIndex = RingIndexOfPage(s, page);
     const tagLOG_ENTRY& e = s.Log[ringIndex];
     const int32_t x = s.CurrentWindow.X, y = s.CurrentWindow.Y;
-    const tagWINDOW_DEF w0 = s.WindowDefs[0];
-    const tagWINDOW_DEF w2 = s.WindowDefs[1];
+    const tagWINDOW_DEF w0 = Sized(s.WindowDefs[0]);
+    const tagWINDOW_DEF w2 = Sized(s.WindowDefs[1]);
 
     ShowObject(kContinueButton, e.Flags[ReadModeOff] == 0);
 
@@ -208,8 +284,8 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
     if (box && Settings.LogOld) {
         boxMade = box->CreateBox(800, 728, 1, 0);
         box->SetPosition(0, -128);
-        textX = x + w0.TextX;
-        textY = y + w0.TextY + 128;
+        textX = WindowSum(x, w0.TextX);
+        textY = WindowSum(y, w0.TextY, 128);
     } else if (box && w0.W >= 1 && w0.W <= 4096 && w0.H >= 1 && w0.H <= 4096) {
         boxMade = box->CreateBox(w0.W, w0.H, 1, 0);
         box->SetPosition(w0.X, w0.Y);
@@ -230,10 +306,15 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
         LayText(kNameBox, speaker, MainFormSystemFont(),
                 Grid(0, 0, w2.Columns + 1, w2.Rows, 32, false));
         ClearRange(kNameText, kNameText);
-        int32_t nx = x + w2.X + w2.TextX;
-        if (NameCenter)
-            nx += (w2.Columns * kCell) / 2 - (static_cast<int32_t>(speaker.size()) * kCell / 2) / 2;
-        nameBox->SetPosition(nx, y + w2.Y + w2.TextY);
+        int64_t nx = int64_t{x} + w2.X + w2.TextX;
+        if (NameCenter) {
+            // Centred by the name as drawn, the entered names in place of their placeholders.
+            char shown[sizeof e.SpeakerName * 8];
+            SubstituteNamePlaceholders(shown, sizeof shown, speaker.c_str());
+            const auto length = static_cast<int32_t>(std::strlen(shown));
+            nx += (w2.Columns * kCell) / 2 - (length * kCell / 2) / 2;
+        }
+        nameBox->SetPosition(WindowSum(nx, 0), WindowSum(y, w2.Y, w2.TextY));
         if (Settings.WindowWindow) {
             ShowObject(kNamePicture, true);
             ShowObject(kNameFrame, true);
@@ -263,38 +344,7 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
     }
     ClearRange(kTextObject, kTextObject);
 
-    if (restore || Settings.LogCg) {
-        if (s.Flags[Sp1Behind] != e.Flags[Sp1Behind]) {
-            ClearRange(10, 10);
-            ClearRange(16, 16);
-        }
-        s.Flags[Sp1Behind] = e.Flags[Sp1Behind];
-        for (int32_t slot = 0; slot < kLayerSlots; ++slot)
-            RestoreLayerSlot(slot, LayerValuesOf(e, slot), RestoreVariant::Backlog);
-        s.Flags[BgEffect] = e.Flags[BgEffect];
-        for (const int flag : {LayerEffect + 1, static_cast<int>(LayerEffect)}) {
-            const uint8_t value = e.Flags[flag];
-            const int32_t slot = value >> 4, code = value & 0x0F;
-            if (code == 0 || slot >= kLayerSlots)
-                continue;
-            if (CDIBSprite* o = Object(SlotToObject(slot)))
-                o->SetEffect(code);
-        }
-        s.PanOffset = e.PanOffset;
-        SetDisplayScroll(e.PanOffset);
-    }
-    if (restore || Settings.LogBgm) {
-        // The channel stores its name in the state: hand it copies of the entry's names.
-        const std::string bgm = FieldText(e.BgmName), se = FieldText(e.SeName),
-                          seBgm = FieldText(e.SeBgmName), seX = FieldText(e.SeXName);
-        const int32_t seLoop = e.SeLoop, seBgmLoop = e.SeBgmLoop, seXLoop = e.SeXLoop;
-        RestartSoundChannel(0, bgm.c_str(), true);
-        RestartSoundChannel(1, se.c_str(), seLoop != 0);
-        RestartSoundChannel(3, seBgm.c_str(), seBgmLoop != 0);
-        RestartSoundChannel(4, seX.c_str(), seXLoop != 0);
-        if (Settings.VolumeSexOff && e.VoiceName[0] && SoundChannels[4])
-            SoundChannels[4]->SetLevel(0, 1);
-    }
+    ShowScene(*this, SceneOf(e), restore || Settings.LogCg, restore || Settings.LogBgm);
     if (!restore && Settings.LogVoice)
         PlayLineVoices(true, ringIndex, false, nullptr);
 
@@ -303,7 +353,7 @@ void CScript::DrawBacklogPage(int32_t page, bool restore) {
         char text[32];
         std::snprintf(text, sizeof text, "%3d/%d", page, count);
         if (label->SetLabelText(text, MainFormSystemFont(), kWhite, kCell, 0, 0, 0))
-            label->SetPosition(x + 275, y - 33);
+            label->SetPosition(WindowSum(x, 275), WindowSum(y, -33));
     }
     ShowObject(kLogWindow, e.Flags[NovelMode] == 0);
 }

@@ -7,6 +7,7 @@
 #include "graphics/CDIBSprite.h"
 #include "graphics/CDIBitmap.h"
 #include "messages/FrameSeams.h"
+#include "messages/MessageWindow.h"
 #include "platform/Clock.h"
 #include "platform/GameWindow.h"
 #include "script/CReadList.h"
@@ -214,7 +215,8 @@ void CScript::ShowWaitCursor() {
     if (!cursor)
         return;
     const tagSAVE_DATA& s = StageState();
-    const int32_t x = s.CurrentWindow.X + kCursorOffsetX, y = s.CurrentWindow.Y + kCursorOffsetY;
+    const int32_t x = WindowSum(s.CurrentWindow.X, kCursorOffsetX),
+                  y = WindowSum(s.CurrentWindow.Y, kCursorOffsetY);
     if (AutoMode || SkipMode) {
         if (cursor->IsVisible())
             return;
@@ -243,9 +245,9 @@ void CScript::PlaceWaitCursor() {
     const bool followText =
         Settings.MessageRetPosi == 0 || (Settings.MessageRetPosi == 1 && GetFlag(NovelMode));
     if (followText && text)
-        cursor->SetPosition(text->GetTextEndX(), y + text->GetTextEndY());
+        cursor->SetPosition(text->GetTextEndX(), WindowSum(y, text->GetTextEndY()));
     else if (Settings.MessageRetPosi == 1)
-        cursor->SetPosition(x + kCursorOffsetX, y + kCursorOffsetY);
+        cursor->SetPosition(WindowSum(x, kCursorOffsetX), WindowSum(y, kCursorOffsetY));
     cursor->SetVisible(1);
 }
 

@@ -5,6 +5,7 @@
 #include "graphics/CDIBSprite.h"
 #include "messages/ClickWait.h"
 #include "messages/FrameSeams.h"
+#include "messages/MessageWindow.h"
 #include "script/CScript.h"
 #include "script/Globals.h"
 #include "settings/Settings.h"
@@ -206,7 +207,7 @@ void CScript::DrawSystemIcons(int32_t mode) {
         if (!LoadSystemPicture(object, name, hidden ? 1 : 0))
             return false;
         CDIBSprite* o = Object(object);
-        o->SetPosition(x + 6, y - 23);
+        o->SetPosition(WindowSum(x, 6), WindowSum(y, -23));
         o->SetAnimationStopped(1);
         o->SetFrame(0);
         return true;

@@ -67,10 +67,6 @@ bool BoxFits(int64_t width, int64_t height) {
     return width > 0 && height > 0 && width <= kMaxWindowPixels && height <= kMaxWindowPixels;
 }
 
-int32_t Sum(int64_t a, int64_t b, int64_t c = 0) {
-    return static_cast<int32_t>(std::clamp<int64_t>(a + b + c, INT32_MIN, INT32_MAX));
-}
-
 std::string CgName(const std::string& image, const char* suffix) {
     return "cg\\" + image + suffix;
 }
@@ -98,31 +94,34 @@ void AppendBounded(std::vector<char>& buffer, const std::string& text) {
     buffer[used + fit.size()] = 0;
 }
 
-// A text grid of the windows: cells of fontSize pixels, lines 32 apart, the entered names.
-MessageLayoutParams GridParams(int32_t x, int32_t y, int32_t columns, int32_t rows,
-                               int32_t fontSize, bool messageMode) {
+void EmptyPage(std::vector<char>& page) {
+    std::fill(page.begin(), page.end(), 0);
+}
+
+} // namespace
+
+int32_t WindowSum(int64_t a, int64_t b, int64_t c) {
+    return static_cast<int32_t>(std::clamp<int64_t>(a + b + c, INT32_MIN, INT32_MAX));
+}
+
+MessageLayoutParams WindowTextGrid(int32_t x, int32_t y, int32_t columns, int32_t rows,
+                                   int32_t fontSize, int32_t lineHeight, bool messageMode) {
     MessageLayoutParams params;
     params.X = x;
     params.Y = y;
     params.Columns = columns;
     params.Rows = rows;
     params.FontSize = fontSize;
-    params.LineHeight = kLineHeight;
+    params.LineHeight = lineHeight;
     params.MessageMode = messageMode;
     params.GivenName = Settings.UserName;
     params.FamilyName = Settings.UserFamily;
     return params;
 }
 
-GlyphStyle TextStyle(uint32_t colour) {
+GlyphStyle WindowTextStyle(uint32_t colour) {
     return MakeGlyphStyle(colour, Settings.MessageReadedLumi, Settings.MessageReadedLumi2);
 }
-
-void EmptyPage(std::vector<char>& page) {
-    std::fill(page.begin(), page.end(), 0);
-}
-
-} // namespace
 
 uint32_t CScript::ReadGreyColour() {
     const uint32_t g = static_cast<uint32_t>(std::clamp(Settings.MessageReadedLumi, 0, 254));
@@ -140,8 +139,8 @@ void CScript::DrawMessageWindow() {
     tagSAVE_DATA& s = StageState();
     const tagWINDOW_DEF w = s.CurrentWindow;
     const std::string image = ImageOf(w);
-    const int32_t x = Sum(w.X, w.ImageX);
-    const int32_t y = Sum(w.Y, w.ImageY);
+    const int32_t x = WindowSum(w.X, w.ImageX);
+    const int32_t y = WindowSum(w.Y, w.ImageY);
     CDIBSprite* picture = Object(kMessageWindowObject);
     if (picture && !image.empty() && image != "NULL") {
         std::string name = CgName(image, ".bmp");
@@ -192,8 +191,8 @@ void CScript::DrawNameWindow(bool show, uint32_t colour) {
                          w.Rows, 0);
     MessageLayoutEnd end;
     LayoutMessageInto(box->GetPicture(), *text->GetText(),
-                      GridParams(0, 0, w.Columns, w.Rows, kCell, false), MainFormSystemFont(),
-                      TextStyle(colour), {}, end);
+                      WindowTextGrid(0, 0, w.Columns, w.Rows, kCell, kLineHeight, false),
+                      MainFormSystemFont(), WindowTextStyle(colour), {}, end);
     text->Clear();
 
     int64_t x = int64_t{cur.X} + w.X + w.TextX;
@@ -202,7 +201,7 @@ void CScript::DrawNameWindow(bool show, uint32_t colour) {
         const int64_t length = GetSpeakerNameLength();
         x += int64_t{w.Columns} * kCell / 2 - (length * kCell / 2) / 2;
     }
-    box->SetPosition(Sum(x, 0), Sum(cur.Y, w.Y, w.TextY));
+    box->SetPosition(WindowSum(x, 0), WindowSum(cur.Y, w.Y, w.TextY));
 
     const std::string image = ImageOf(w);
     if (image == "NULL" || image.empty())
@@ -213,8 +212,8 @@ void CScript::DrawNameWindow(bool show, uint32_t colour) {
         if (!FileExists(picture.c_str(), false))
             return;
     }
-    const int32_t px = Sum(cur.X, w.X, w.ImageX);
-    const int32_t py = Sum(cur.Y, w.Y, w.ImageY);
+    const int32_t px = WindowSum(cur.X, w.X, w.ImageX);
+    const int32_t py = WindowSum(cur.Y, w.Y, w.ImageY);
     if (CDIBSprite* o = Object(kNameWindowObject))
         ShowWindowPicture(*o, picture, px, py);
     const std::string frame = CgName(image, "_F.psd");
@@ -258,7 +257,7 @@ void CScript::WaitGlyphFrames(int32_t& frames) {
 void CScript::RenderMessageText(bool wholePage, uint32_t colour) {
     tagSAVE_DATA& s = StageState();
     const tagWINDOW_DEF cur = s.CurrentWindow;
-    const int32_t margin = Sum(cur.X, cur.TextX);
+    const int32_t margin = WindowSum(cur.X, cur.TextX);
     int32_t x = TextCursorX;
     int32_t y = TextCursorY;
     int32_t cell = kCell;
@@ -314,13 +313,14 @@ void CScript::RenderMessageText(bool wholePage, uint32_t colour) {
     object->SetMessageText(text.c_str(), font, colour, cell, kLineHeight, cur.Columns, cur.Rows, 1);
     object->SetPosition(x, y);
     object->SetVisible(0);
-    MessageLayoutParams params = GridParams(x, y, cur.Columns, cur.Rows, cell, true);
+    MessageLayoutParams params =
+        WindowTextGrid(x, y, cur.Columns, cur.Rows, cell, kLineHeight, true);
     params.Wait = wait;
     params.Indent = HangingIndent;
     params.LineStart = lineStart;
     MessageLayoutEnd end;
     if (LayoutMessageInto(
-            page->GetPicture(), *object->GetText(), params, font, TextStyle(colour),
+            page->GetPicture(), *object->GetText(), params, font, WindowTextStyle(colour),
             [this](int32_t& frames) { WaitGlyphFrames(frames); }, end)) {
         object->SetTextEnd(end.X, end.Y);
         object->SetHangingIndent(end.Indent);
@@ -364,7 +364,7 @@ bool CScript::CmdMsg() {
                 page->SetHasAlpha(1);
             }
         }
-        TextCursorX = Sum(cur.X, cur.TextX);
+        TextCursorX = WindowSum(cur.X, cur.TextX);
         TextCursorY = cur.TextY;
         HangingIndent = -1;
     }

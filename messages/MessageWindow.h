@@ -1,6 +1,8 @@
 // The state of the message and name windows that the choices, the backlog and the menus share.
 #pragma once
 
+#include "graphics/MessageLayout.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,18 @@ enum MessageObjects : int32_t {
 // save carries them: no screen is that large.
 constexpr int32_t kMaxWindowPixels = 4096;
 constexpr int32_t kMaxWindowCells = 256;
+
+// A place relative to a window, of any numbers a save or a script gave the window: the sum,
+// held within 32 bits.
+int32_t WindowSum(int64_t a, int64_t b, int64_t c = 0);
+
+// A text grid of the windows and the backlog: cells of fontSize pixels, lines lineHeight apart,
+// the placeholders drawn as the names the player entered.
+MessageLayoutParams WindowTextGrid(int32_t x, int32_t y, int32_t columns, int32_t rows,
+                                   int32_t fontSize, int32_t lineHeight, bool messageMode);
+// The glyphs of window text of a colour (white unread, else the read grey), with the rim that
+// font_rim_on and font_rim_off choose.
+GlyphStyle WindowTextStyle(uint32_t colour);
 
 // The message window back to its start-up values (tests, the return to the title).
 void ResetMessageWindowGlobals();

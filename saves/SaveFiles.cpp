@@ -31,8 +31,10 @@ void SaveFileName(char (&out)[16], int32_t n) {
     std::snprintf(out, sizeof out, "Save%03d.dat", n);
 }
 
-int32_t RingIndex(int32_t index) {
-    return static_cast<int32_t>(static_cast<uint32_t>(index) & (kLogEntries - 1));
+// The page a save resumes: the newest backlog entry, whose snapshot is the scene at the start
+// of the page. Before the first page there is none, and the state's own slots are the scene.
+const tagLOG_ENTRY* ResumedPage(const tagSAVE_DATA& s) {
+    return s.LogCount > 0 ? &s.Log[LogRingIndex(s.LogWriteIndex, 1)] : nullptr;
 }
 
 // Writes the record's image as the named file; the old file stays unless every byte arrived.
@@ -100,12 +102,14 @@ bool FieldsSound(const tagSAVE_DATA& s) {
     const int32_t count = s.LogCount;
     if (count < 0 || count > kLogEntries)
         return false;
-    const tagLOG_ENTRY& newest = s.Log[RingIndex(s.LogWriteIndex - 1)];
+    const tagLOG_ENTRY* page = ResumedPage(s);
+    if (!page)
+        return true;
     for (int slot = 0; slot < kLayerSlots; ++slot)
-        if (!SafeName(newest.LayerName[slot], sizeof newest.LayerName[slot], "cg\\"))
+        if (!SafeName(page->LayerName[slot], sizeof page->LayerName[slot], "cg\\"))
             return false;
-    const tagLOG_ENTRY& before = s.Log[RingIndex(s.LogWriteIndex - 2)];
-    return Terminated(newest.PageText, sizeof newest.PageText) &&
+    const tagLOG_ENTRY& before = s.Log[LogRingIndex(s.LogWriteIndex, 2)];
+    return Terminated(page->PageText, sizeof page->PageText) &&
            Terminated(before.PageText, sizeof before.PageText);
 }
 
@@ -176,15 +180,12 @@ bool CScript::SaveGame(int32_t n) {
     if (copy) {
         std::memcpy(static_cast<void*>(copy.get()), &StageState(), sizeof *copy);
         tagSAVE_DATA& s = *copy;
-        // The scene at the start of the newest page, where a load resumes. Before the first
-        // page the backlog holds no scene, and the live slots are the scene.
-        if (s.LogCount > 0) {
-            const tagLOG_ENTRY& entry = s.Log[RingIndex(s.LogWriteIndex - 1)];
+        if (const tagLOG_ENTRY* page = ResumedPage(s)) {
             for (int slot = 0; slot < kLayerSlots; ++slot)
-                CopyName(s.LayerName[slot], entry.LayerName[slot]);
+                CopyName(s.LayerName[slot], page->LayerName[slot]);
             std::memcpy(reinterpret_cast<uint8_t*>(&s) + offsetof(tagSAVE_DATA, LayerX),
-                        entry.LayerParams, kLayerParamsSize);
-            s.PanOffset = entry.PanOffset;
+                        page->LayerParams, kLayerParamsSize);
+            s.PanOffset = page->PanOffset;
         }
         s.Version = kSaveVersion;
         written = WriteRecord(s, name);
@@ -232,6 +233,10 @@ void CScript::SeekScript(int32_t offset) {
     LineNumber = line;
 }
 
+void CScript::SeekVoiceLine(int32_t voiceIndex) {
+    SeekScript(ReadList.GetPosition(ScriptPath, voiceIndex));
+}
+
 bool CScript::LoadGame(int32_t n, bool allowRecall) {
     std::unique_ptr<tagSAVE_DATA> loaded(new (std::nothrow) tagSAVE_DATA);
     if (!loaded)
@@ -267,8 +272,7 @@ bool CScript::LoadGame(int32_t n, bool allowRecall) {
     std::memcpy(kept, live.Flags, sizeof kept);
     std::memcpy(static_cast<void*>(&live), loaded.get(), sizeof live);
     LoadScript(scriptPath, &live, 1);
-    const int32_t voiceIndex = live.VoiceIndex;
-    SeekScript(ReadList.GetPosition(live.ScriptName, voiceIndex));
+    SeekVoiceLine(live.VoiceIndex);
 
     DrawMessageWindow();
     ClearObjects(35, 35);
@@ -290,10 +294,10 @@ bool CScript::LoadGame(int32_t n, bool allowRecall) {
     ClearObjects(10, 10);
     ClearObjects(16, 16);
 
-    const tagLOG_ENTRY& newest = live.Log[RingIndex(live.LogWriteIndex - 1)];
+    const tagLOG_ENTRY* page = ResumedPage(live);
     for (int32_t slot = 0; slot < kLayerSlots; ++slot) {
-        tagLAYER_VALUES values = LayerValuesOf(newest, slot);
         const tagLAYER_VALUES own = LayerValuesOf(live, slot);
+        tagLAYER_VALUES values = page ? LayerValuesOf(*page, slot) : own;
         std::memcpy(values.Name, own.Name, sizeof values.Name);
         values.X = own.X;
         values.Y = own.Y;
@@ -313,14 +317,16 @@ bool CScript::LoadGame(int32_t n, bool allowRecall) {
 
     RestartSounds(*this, live);
 
-    // The newest page is recorded again when it is shown.
-    const int32_t dropped = RingIndex(live.LogWriteIndex - 1);
-    live.LogWriteIndex = dropped;
-    const int32_t count = live.LogCount;
-    live.LogCount = count > 0 ? count - 1 : 0;
-    NewPage = live.Log[dropped].Complete;
-    if (!NewPage && !PageText.empty())
-        CopyName(PageText.data(), PageText.size(), live.Log[RingIndex(dropped - 1)].PageText);
+    // The newest page is recorded again when it is shown. Before the first page nothing is
+    // dropped, and the page starts new.
+    if (page) {
+        const int32_t dropped = LogRingIndex(live.LogWriteIndex, 1);
+        live.LogWriteIndex = dropped;
+        live.LogCount = live.LogCount - 1;
+        NewPage = page->Complete;
+        if (!NewPage && !PageText.empty())
+            CopyName(PageText.data(), PageText.size(), live.Log[LogRingIndex(dropped, 1)].PageText);
+    }
 
     PreparePageObject(live);
     HangingIndent = -1;

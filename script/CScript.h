@@ -478,6 +478,10 @@ public:
     void LoadSystemSave();
     // The read position at offset, the line number counted from the LF bytes before it.
     void SeekScript(int32_t offset);
+    // The read position at the voice command of a voice index of the loaded script (its start
+    // when the index has no position). The read marks know the script by the path it was
+    // loaded from, as they register and store it.
+    void SeekVoiceLine(int32_t voiceIndex);
     // Leaves fast-forward: the windows, the layer slots, the pan, the sounds and the page are
     // shown again as the state holds them. Nothing unless fast-forward runs; always true.
     bool EndFastForward();

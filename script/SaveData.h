@@ -202,6 +202,12 @@ static_assert(offsetof(tagSELECT_WINDOW, Extra) == 104);
 // back overlays.
 inline constexpr int kLayerSlots = 8;
 inline constexpr int kLogEntries = 256;
+// The ring slot `back` entries before a write index: any index a save carries names a slot of
+// the ring, and the subtraction cannot overflow.
+inline int32_t LogRingIndex(int32_t writeIndex, int32_t back) {
+    return static_cast<int32_t>((static_cast<uint32_t>(writeIndex) - static_cast<uint32_t>(back)) &
+                                (kLogEntries - 1));
+}
 inline constexpr int32_t kSaveVersion = 1000;
 
 // Flags with a fixed role.

@@ -236,24 +236,50 @@ TEST_F(BmpLoad, DamagedFilesFailWithTheirBox) {
                                              " cg\\none.bmp");
 }
 
-TEST_F(BmpLoad, ShortArchiveEntriesAreRefusedBeforeDescrambling) {
-    const auto whole = Valid24();
-    folder.Write(
-        "cg.dat",
-        script_test::BuildArchive(
-            {
-                {"short.bmp", picture_test::ScrambledEntry({whole.begin(), whole.begin() + 31})},
-                {"empty.bmp", ""},
-                {"ok.bmp", picture_test::ScrambledEntry(whole)},
-            },
-            true));
+TEST_F(BmpLoad, ShortArchiveEntriesAreDescrambledAsFarAsTheyGo) {
+    // A black 1x1 BMP (58 bytes: header, no palette, image size 0, one padded pixel), packed in
+    // 29 bytes. References to ring position 2000 (0xD0, 0x7n) copy zeros of the cleared window;
+    // the one to position 0 (0x00, 0x01) copies the 4 bytes written there, "01 00 00 00" at
+    // offset 18, again at offset 22.
+    std::vector<uint8_t> plain = MakeBmp(1, 1, 24, 0, {}, {0, 0, 0, 0});
+    Put32LE(plain, 34, 0);
+    ASSERT_EQ(plain.size(), 58u);
+    const std::vector<uint8_t> packed = {
+        58,   0,    0,    0,                            // unpacked size
+        0x57, 'B',  'M',  0x3A, 0xD0, 0x74, 0x36, 0xD0, // 0-2, 3-9 zero, 10, 11-13 zero,
+        0x70, 0x28, 0xD0, 0x70,                         // 14, 15-17 zero
+        0x39, 0x01, 0xD0, 0x70, 0x00, 0x01, 0x01, 0x00, // 18, 19-21 zero, 22-25 copied, 26,
+        0x18, 0xD0, 0x7F, 0xD0, 0x78,                   // 27, 28, 29-46 and 47-57 zero
+    };
+    ASSERT_LT(packed.size(), 32u);
+    std::vector<uint8_t> unpacked(plain.size());
+    ASSERT_EQ(DecodeLzss(unpacked.data(), unpacked.size(), packed.data() + 4, packed.size() - 4),
+              plain.size());
+    ASSERT_EQ(unpacked, plain);
+    const std::vector<uint8_t> cut(plain.begin(), plain.begin() + 31);
+    folder.Write("cg.dat", script_test::BuildArchive(
+                               {
+                                   {"packed.bmp", picture_test::ScrambledEntry(packed)},
+                                   {"cut.bmp", picture_test::ScrambledEntry(cut)},
+                                   {"empty.bmp", ""},
+                               },
+                               true));
+    folder.Write("cg/loose.bmp", packed); // the same stream, neither scrambled nor archived
     CArcFile archive;
     ASSERT_TRUE(archive.Open("cg.dat", true));
     EngineObjects.ImageArchive = &archive;
+    for (const char* name : {"cg\\loose.bmp", "cg\\packed.bmp"}) {
+        CDIBitmap bmp;
+        ASSERT_TRUE(bmp.LoadBmp(name)) << name;
+        EXPECT_EQ(bmp.GetWidth(), 1) << name;
+        EXPECT_EQ(bmp.GetHeight(), 1) << name;
+        EXPECT_EQ(FramePixels(bmp, 0), std::vector<uint32_t>{0xFF000000u}) << name;
+    }
+    EXPECT_TRUE(env.dialogs.boxes.empty());
+    // A plain picture cut inside its header, and an empty entry, are no pictures.
     CDIBitmap bmp;
-    EXPECT_FALSE(bmp.LoadBmp("cg\\short.bmp"));
+    EXPECT_FALSE(bmp.LoadBmp("cg\\cut.bmp"));
     EXPECT_FALSE(bmp.LoadBmp("cg\\empty.bmp"));
-    EXPECT_TRUE(bmp.LoadBmp("cg\\ok.bmp"));
     EXPECT_EQ(Sites(env.dialogs), (std::vector<int>{563, 563}));
 }
 

@@ -572,9 +572,11 @@ TEST_F(PsdLoad, ReadsLooseFilesAndArchiveEntries) {
     }
     EXPECT_TRUE(env.dialogs.boxes.empty());
     CDIBitmap bmp;
+    // An entry shorter than the scrambled head is read like any: these 20 bytes are neither a
+    // document nor a packed one.
     EXPECT_FALSE(bmp.Load("cg\\short.psd"));
     EXPECT_FALSE(bmp.Load("cg\\none.psd"));
-    EXPECT_EQ(Sites(env.dialogs), (std::vector<int>{297, 290}));
+    EXPECT_EQ(Sites(env.dialogs), (std::vector<int>{333, 290}));
     EXPECT_EQ(env.dialogs.boxes[1].text,
               "SCRIPT (290)\n" + Sj("ファイルが開けない") + " cg\\none.psd");
 }

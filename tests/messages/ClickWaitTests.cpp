@@ -310,6 +310,28 @@ TEST_F(ClickWait, TheCursorWaitsForThePageAndShowsTheMode) {
     EXPECT_EQ(cursor.GetX(), click_test::kWindowX + 735);
 }
 
+TEST_F(ClickWait, AWindowAtTheEndsOfTheNumbersKeepsTheBarAndCursorThere) {
+    // A save may carry any place for the message window; what is placed from it goes to the
+    // nearest place a screen object holds (16.16: -32768 to 32767).
+    state->CurrentWindow.X = INT32_MAX;
+    state->CurrentWindow.Y = INT32_MIN;
+    script.DrawSystemIcons(1);
+    EXPECT_EQ(Object(kIconBarObject).GetX(), 32767);
+    EXPECT_EQ(Object(kIconBarObject).GetY(), -32768);
+    CDIBSprite& cursor = Object(kWaitCursorObject);
+    for (const int32_t retPosi : {0, 1}) {
+        SCOPED_TRACE(retPosi);
+        Settings.MessageRetPosi = retPosi;
+        Object(35).SetTextEnd(120, 64);
+        windows.AtTime(env.clock.NowMs() + 200, [&] {
+            EXPECT_EQ(cursor.GetX(), retPosi ? 32767 : 120);
+            EXPECT_EQ(cursor.GetY(), -32768);
+            LatchedInput |= INPUT_DECIDE;
+        });
+        EXPECT_TRUE(script.WaitForClick(true, true));
+    }
+}
+
 TEST_F(ClickWait, AnIdlePassRepaintsOnlyTheCursorFromTheCapturedScreen) {
     CDIB display;
     ASSERT_TRUE(display.Create(window.get()));

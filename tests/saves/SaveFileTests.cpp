@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -343,6 +344,42 @@ TEST_F(Saves, ADamagedSaveIsRefusedAndChangesNothing) {
     EXPECT_NE(Boxes().back().find("Save006.dat"), std::string::npos);
 }
 
+TEST_F(Saves, AnyRingIndexOfASaveNamesASlotOfTheRing) {
+    MakeScene();
+    ASSERT_TRUE(script.SaveGame(5));
+    const std::vector<uint8_t> good = FileBytes("Save005.dat");
+    tagSAVE_DATA saved;
+    std::memcpy(static_cast<void*>(&saved), good.data(), kSize);
+    const tagLOG_ENTRY page = saved.Log[0];
+    struct Case {
+        int32_t writeIndex;
+        int32_t newest; // the slot before it, modulo 256
+    };
+    for (const Case c : {Case{INT32_MIN, 255}, Case{INT32_MAX, 254}, Case{-1, 254},
+                         Case{256 * 7 + 5, 4}, Case{0, 255}}) {
+        SCOPED_TRACE(c.writeIndex);
+        // The saved page alone lies in the newest slot, its background dimmed to 77; the others
+        // hold nothing.
+        tagSAVE_DATA record = saved;
+        std::memset(static_cast<void*>(record.Log), 0, sizeof record.Log);
+        tagLOG_ENTRY& newest = record.Log[c.newest];
+        newest = page;
+        newest.LayerParams[offsetof(tagSAVE_DATA, LayerBright) - offsetof(tagSAVE_DATA, LayerX)] =
+            77;
+        record.LogWriteIndex = c.writeIndex;
+        record.LogCount = 1;
+        record.Checksum = ComputeChecksum(record);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+        WriteBytes("Save005.dat", std::vector<uint8_t>(bytes, bytes + kSize));
+        ClearScreenObjects();
+        ASSERT_TRUE(script.LoadGame(5, false)) << ::testing::PrintToString(Boxes());
+        EXPECT_EQ(+state->LayerBright[0], 77);
+        EXPECT_EQ(Object(0).GetBrightness(), 77);
+        EXPECT_EQ(+state->LogWriteIndex, c.newest);
+        EXPECT_EQ(+state->LogCount, 0);
+    }
+}
+
 TEST_F(Saves, ALoadShowsTheSameObjectsAsTheRunThatSaved) {
     MakeScene();
     const std::vector<ObjectLook> saved = SlotObjects();
@@ -386,19 +423,48 @@ TEST_F(Saves, TheLoadedSlotTakesTheLookOfTheNewestPage) {
 }
 
 TEST_F(Saves, ASaveBeforeTheFirstPageKeepsTheScene) {
-    ASSERT_TRUE(Run("bg1 room"));
+    // No page was completed yet: the ring is empty. The background is as shown; the character
+    // is half transparent, dimmed and zoomed.
+    ASSERT_TRUE(Run("bg1 room\r\nsp 2 girl FADE_NONE"));
     CopyName(state->ScriptName, "main");
+    state->LayerAlpha[2] = 128;
+    state->LayerBright[2] = 40;
+    state->LayerZoomX[2] = 2.0f;
+    state->LayerZoomY[2] = 1.5f;
     script.StoryMode = 1;
     ASSERT_EQ(+state->LogCount, 0);
+    const int32_t writeIndex = state->LogWriteIndex;
     ASSERT_TRUE(script.SaveGame(9));
     const std::vector<uint8_t> file = FileBytes("Save009.dat");
     ASSERT_EQ(file.size(), kSize);
     tagSAVE_DATA written;
     std::memcpy(static_cast<void*>(&written), file.data(), kSize);
     EXPECT_STREQ(written.LayerName[0], "room");
+    EXPECT_STREQ(written.LayerName[2], "girl");
+
     ClearScreenObjects();
     ASSERT_TRUE(script.LoadGame(9, false));
-    EXPECT_TRUE(Object(0).IsReady());
+    struct Look {
+        int32_t slot, opacity, brightness;
+        float zoomX, zoomY;
+    };
+    for (const Look& l : {Look{0, 255, 255, 1.0f, 1.0f}, Look{2, 128, 40, 2.0f, 1.5f}}) {
+        SCOPED_TRACE(l.slot);
+        CDIBSprite& o = Object(script.SlotToObject(l.slot));
+        ASSERT_TRUE(o.IsReady());
+        EXPECT_EQ(o.GetOpacity(), l.opacity);
+        EXPECT_EQ(o.GetBrightness(), l.brightness);
+        EXPECT_FLOAT_EQ(o.GetScaleX(), l.zoomX);
+        EXPECT_FLOAT_EQ(o.GetScaleY(), l.zoomY);
+        EXPECT_EQ(+state->LayerAlpha[l.slot], l.opacity);
+        EXPECT_EQ(+state->LayerBright[l.slot], l.brightness);
+        EXPECT_FLOAT_EQ(state->LayerZoomX[l.slot], l.zoomX);
+    }
+    // Nothing was dropped from the empty ring; the next page starts new.
+    EXPECT_EQ(+state->LogCount, 0);
+    EXPECT_EQ(+state->LogWriteIndex, writeIndex);
+    EXPECT_EQ(script.NewPage, 1);
+    EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
 }
 
 TEST_F(Saves, NoSaveIsMadeOutsideTheStory) {
@@ -437,6 +503,63 @@ TEST_F(Saves, QuickSaveThenQuickLoadReturnsToTheSavedPage) {
         EXPECT_EQ(SlotObjects(), scene);
         EXPECT_TRUE(Boxes().empty());
         ASSERT_TRUE(script.RecordBacklogEntry(false, "page", true));
+    }
+}
+
+// Three voiced lines; each line's variable shows how far the run got.
+//   offset 0 "N\r\n", 3 "vo v01\r\n", 11 "A=1\r\n", 16 "vo v02\r\n" (line 4), 24 "A=2\r\n",
+//   29 "vo v03\r\n", 37 "A=3\r\n".
+constexpr char kVoicedScript[] = "N\r\nvo v01\r\nA=1\r\nvo v02\r\nA=2\r\nvo v03\r\nA=3\r\n";
+constexpr int32_t kSecondVoiceOffset = 16, kSecondVoiceLine = 4;
+
+TEST_F(Saves, ALoadResumesAtTheVoiceCommandOfTheSavedLine) {
+    ASSERT_EQ(std::string(kVoicedScript).substr(kSecondVoiceOffset, 6), "vo v02");
+    folder.Write("scr/voiced.scr", kVoicedScript);
+    struct Case {
+        const char* how;
+        std::function<void()> save, load;
+    };
+    const Case cases[] = {
+        {"slot 3", [this] { ASSERT_TRUE(script.SaveGame(3)); },
+         [this] { ASSERT_TRUE(script.LoadGame(3, false)); }},
+        {"quick save and quick load",
+         [this] {
+             ASSERT_TRUE(script.RequestQuickSave());
+             EXPECT_EQ(script.ProcessPendingRequest(), 0);
+         },
+         [this] {
+             ASSERT_TRUE(script.RequestQuickLoad());
+             EXPECT_EQ(script.ProcessPendingRequest(), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ClearScreenObjects();
+        state->Reset();
+        ASSERT_TRUE(script.LoadScript("scr\\voiced.scr", state.get(), 1));
+        CopyName(state->ScriptName, "voiced");
+        // Read up to the second line, save there, read on to the third.
+        auto stepUntil = [this](int32_t a) {
+            for (int i = 0; i < 20 && state->Variables[0] != a; ++i)
+                ASSERT_TRUE(script.Step());
+            ASSERT_EQ(state->Variables[0], a);
+        };
+        stepUntil(2);
+        c.save();
+        stepUntil(3);
+        c.load();
+        EXPECT_STREQ(script.ScriptPath, "scr\\voiced.scr");
+        EXPECT_EQ(script.Position, kSecondVoiceOffset);
+        EXPECT_EQ(script.LineNumber, kSecondVoiceLine);
+        EXPECT_EQ(+state->Variables[0], 2);
+        // The game goes on with the saved line.
+        ASSERT_TRUE(script.Step());
+        EXPECT_STREQ(state->VoiceName, "v02");
+        ASSERT_TRUE(script.Step());
+        EXPECT_EQ(+state->Variables[0], 2);
+        ASSERT_TRUE(script.Step());
+        EXPECT_STREQ(state->VoiceName, "v03");
+        EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
     }
 }
 
