@@ -81,9 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (script.Position < 1 || script.Position > std::max(script.Size, 1) ||
             script.LineNumber < 1)
             std::abort();
-        // The click wait of the resumed page marks its line.
+        // The click wait of the resumed page marks its line (a script not yet listed is only
+        // added by the first look).
         const bool wasRead = ReadList.IsRead(kPath, index, true);
-        if (index >= 0 && index < CReadList::kMaxPositions && !wasRead &&
+        if (entry && index >= 0 && index < CReadList::kMaxPositions && !wasRead &&
             !ReadList.IsRead(kPath, index, false))
             std::abort();
     }

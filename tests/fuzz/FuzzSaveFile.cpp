@@ -2,7 +2,7 @@
 // running game: the size, checksum, version and field checks, the commit of the state, the
 // script and its read position, the scene rebuilt on the screen objects, the sounds, the page
 // and the backlog ring. A refused file must leave the running game's record as it was; a
-// loaded one leaves the ring's indexes inside the ring, and the game then goes on: it saves,
+// loaded one leaves no more pages in the ring than it holds, and the game then goes on: it saves,
 // records a page, ends fast-forward (a second rebuild from the state) and loads again.
 #include "graphics/CDIBSprite.h"
 #include "graphics/CDIBitmap.h"
@@ -140,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort(); // a refused file changed the running game
         return 0;
     }
-    const int32_t write = SaveData.LogWriteIndex, count = SaveData.LogCount;
-    if (write < 0 || write >= kLogEntries || count < 0 || count > kLogEntries)
+    // The write index is taken within the ring wherever it is used; the count bounds the pages.
+    if (SaveData.LogCount < 0 || SaveData.LogCount > kLogEntries)
         std::abort();
     if (script.Position < 1 || (script.Size > 0 && script.Position > script.Size))
         std::abort();

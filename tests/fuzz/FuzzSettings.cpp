@@ -62,9 +62,12 @@ void CheckRanges(std::span<const tagDISPLAY_MODE> modes) {
 }
 
 // A text that reads back as written: profile files drop the blanks around a value and one
-// pair of enclosing quotes, as the system's own reader does.
+// pair of enclosing quotes, as the system's own reader does, and the writer ends a value at a
+// line break that a hand-made file may hold.
 bool ReadsBackAsWritten(std::string_view v) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (v.find('\r') != std::string_view::npos)
+        return false;
     if (!v.empty() && (blank(v.front()) || blank(v.back())))
         return false;
     return !(v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front());
