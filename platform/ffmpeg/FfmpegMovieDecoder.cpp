@@ -20,6 +20,8 @@ namespace platform {
 namespace {
 
 constexpr int kOutRate = 44100;
+constexpr char kMovieFormats[] =
+    "mpeg,mpegts,mpegvideo,m4v,avi,asf,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,ogg,flv";
 constexpr int64_t kMaxPictureGapMs = 5000;
 
 std::string ErrorText(int code) {
@@ -54,23 +56,29 @@ CodecPtr OpenCodec(AVStream* stream) {
 }
 
 // Playlists, concatenation lists and references inside a container name further files, which
-// the library would read from anywhere on the disk or the network: only the movie file itself
-// opens. The library's own opener is kept for it.
+// the library would read from anywhere on the disk or the network, or the movie itself again
+// without end: only the first open, that of the movie file itself, is let through to the
+// library's own opener.
 using OpenFunction = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
-OpenFunction libraryOpen = nullptr;
+
+struct OpenOnce {
+    OpenFunction libraryOpen = nullptr;
+    bool opened = false;
+};
 
 int OpenOnlyTheMovie(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
                      AVDictionary** options) {
-    const auto* movie = static_cast<const std::string*>(s->opaque);
-    if (!movie || !url || *movie != url || !libraryOpen)
+    auto* once = static_cast<OpenOnce*>(s->opaque);
+    if (!once || once->opened || !once->libraryOpen)
         return AVERROR(EPERM);
-    return libraryOpen(s, pb, url, flags, options);
+    once->opened = true;
+    return once->libraryOpen(s, pb, url, flags, options);
 }
 
 } // namespace
 
 struct MovieDecoder::Impl {
-    std::string path; // the one file the library may open
+    OpenOnce open; // the one file the library may open
     AVFormatContext* format = nullptr;
     CodecPtr video, audio;
     int videoIndex = -1, audioIndex = -1;
@@ -171,17 +179,19 @@ bool MovieDecoder::Open(const std::string& nativePath, std::string& error) {
     QuietLibrary();
     impl_.reset();
     auto impl = std::make_unique<Impl>();
-    impl->path = nativePath;
     impl->format = avformat_alloc_context();
     if (!impl->format) {
         error = ErrorText(AVERROR(ENOMEM));
         return false;
     }
-    libraryOpen = impl->format->io_open;
-    impl->format->opaque = &impl->path;
+    impl->open.libraryOpen = impl->format->io_open;
+    impl->format->opaque = &impl->open;
     impl->format->io_open = OpenOnlyTheMovie;
+    // Containers that hold their pictures and sound themselves; playlists and lists of other
+    // files (which open further files past the opener above) are not movies.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kMovieFormats, 0);
     const int opened = avformat_open_input(&impl->format, nativePath.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {

@@ -175,6 +175,14 @@ TEST_F(MovieDecoding, AMovieFileThatNamesAnotherFileIsRefused) {
     std::string error;
     EXPECT_FALSE(decoder.Open(folder.Path() + "/op.mpg", error));
     EXPECT_FALSE(decoder.HasVideo());
+    // A list that names itself, and one that names a movie beside it.
+    Movie("beside.mpg");
+    for (const char* list :
+         {"ffconcat version 1.0\nfile 'op.mpg'\n", "ffconcat version 1.0\nfile 'beside.mpg'\n"}) {
+        folder.Write("op.mpg", std::string(list));
+        MovieDecoder listed;
+        EXPECT_FALSE(listed.Open(folder.Path() + "/op.mpg", error)) << list;
+    }
     // The movie itself still plays.
     MovieDecoder direct;
     EXPECT_TRUE(direct.Open(other, error)) << error;
