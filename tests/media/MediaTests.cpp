@@ -269,6 +269,15 @@ TEST(MidiFiles, OnlyWholeStandardMidiFilesArePlayable) {
     std::vector<uint8_t> alien = good; // an unknown chunk before the track is skipped
     const uint8_t extra[] = {'X', 'F', 'I', 'H', 0, 0, 0, 2, 1, 2};
     alien.insert(alien.begin() + 14, std::begin(extra), std::end(extra));
+    // Two tracks declared: the track chunk again after the first, or a chunk whose length runs
+    // past the end (the synthesiser would read on for ever).
+    std::vector<uint8_t> two = with(11, 2);
+    two.insert(two.end(), good.begin() + 14, good.end());
+    std::vector<uint8_t> overlong = with(11, 2);
+    const uint8_t runaway[] = {'T', 'h', 'd', 0, 0x63, 0, 0, 0, 6, 0, 0, 0xFF};
+    overlong.insert(overlong.end(), std::begin(runaway), std::end(runaway));
+    std::vector<uint8_t> trailing = good; // bytes after the last declared track are not read
+    trailing.insert(trailing.end(), std::begin(runaway), std::end(runaway));
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -277,6 +286,10 @@ TEST(MidiFiles, OnlyWholeStandardMidiFilesArePlayable) {
     const Case cases[] = {
         {"good", good, true},
         {"alien chunk first", alien, true},
+        {"two tracks", two, true},
+        {"bytes after the last track", trailing, true},
+        {"a track declared but missing", with(11, 2), false},
+        {"a chunk past the end before the last track", overlong, false},
         {"wrong magic", with(0, 'X'), false},
         {"header length 5", with(7, 5), false},
         {"header past the end", with(4, 0x7F), false},
