@@ -13,7 +13,10 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +26,7 @@ constexpr int kOutRate = 44100;
 constexpr char kMovieFormats[] =
     "mpeg,mpegts,mpegvideo,m4v,avi,asf,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,ogg,flv";
 constexpr int64_t kMaxPictureGapMs = 5000;
+constexpr size_t kRowAlign = 64;
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -89,6 +93,7 @@ struct MovieDecoder::Impl {
     AVChannelLayout resamplerLayout{};
     int resamplerRate = 0, resamplerFormat = -1;
     int32_t outWidth = 0, outHeight = 0;
+    std::vector<uint8_t> scratch; // the scaler's rows
     int64_t startMs = 0;
     int64_t lastPictureMs = -1;
     int64_t pictureStepMs = 40;
@@ -115,16 +120,28 @@ struct MovieDecoder::Impl {
                                  AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
-        picture.width = ow;
-        picture.height = oh;
-        picture.pixels.assign(static_cast<size_t>(ow) * static_cast<size_t>(oh), 0);
-        uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr,
-                              nullptr};
-        int pitches[4] = {ow * 4, 0, 0, 0};
+        // The scaler writes whole blocks of pixels, past the end of a row whose width is no
+        // multiple of its step: it gets aligned rows and a spare one, and the picture is copied
+        // out of them.
+        const size_t pitch = (static_cast<size_t>(ow) * 4 + kRowAlign - 1) & ~(kRowAlign - 1);
+        scratch.resize(pitch * (static_cast<size_t>(oh) + 1) + kRowAlign);
+        uint8_t* rows =
+            scratch.data() +
+            (kRowAlign - reinterpret_cast<uintptr_t>(scratch.data()) % kRowAlign) % kRowAlign;
+        uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};
+        int pitches[4] = {static_cast<int>(pitch), 0, 0, 0};
         if (sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, pitches) <= 0)
             return false;
-        for (uint32_t& p : picture.pixels)
-            p |= 0xFF000000u;
+        picture.width = ow;
+        picture.height = oh;
+        picture.pixels.resize(static_cast<size_t>(ow) * static_cast<size_t>(oh));
+        for (int32_t y = 0; y < oh; ++y) {
+            const uint8_t* from = rows + pitch * static_cast<size_t>(y);
+            uint32_t* to = picture.pixels.data() + static_cast<size_t>(y) * ow;
+            std::memcpy(to, from, static_cast<size_t>(ow) * 4);
+            for (int32_t x = 0; x < ow; ++x)
+                to[x] |= 0xFF000000u;
+        }
 
         const AVStream* stream = format->streams[videoIndex];
         const int64_t pts = frame->best_effort_timestamp;

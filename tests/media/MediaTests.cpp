@@ -160,6 +160,28 @@ TEST_F(MovieDecoding, UnreadableAndDamagedFilesAreRefusedOrEnd) {
     }
 }
 
+TEST_F(MovieDecoding, PicturesOfAnyWidthAreWrittenInsideThemselves) {
+    // Widths that are no multiple of the scaler's step, at their own size and scaled.
+    for (const auto& [w, h] : {std::pair{26, 40}, std::pair{30, 30}, std::pair{98, 6}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::string path = Movie("narrow.mpg", w, h, true);
+        for (const auto& [ow, oh] : {std::pair{0, 0}, std::pair{w + 4, h}, std::pair{13, 7}}) {
+            MovieDecoder decoder;
+            std::string error;
+            ASSERT_TRUE(decoder.Open(path, error)) << error;
+            if (ow > 0)
+                decoder.SetOutputSize(ow, oh);
+            const Decoded d = DecodeAll(decoder);
+            ASSERT_FALSE(d.pictures.empty());
+            for (const platform::MoviePicture& p : d.pictures) {
+                EXPECT_EQ(p.width, ow > 0 ? ow : w);
+                EXPECT_EQ(p.height, ow > 0 ? oh : h);
+                EXPECT_EQ(p.pixels.size(), static_cast<size_t>(p.width) * p.height);
+            }
+        }
+    }
+}
+
 TEST_F(MovieDecoding, AMovieFileThatNamesAnotherFileIsRefused) {
     // A real movie outside the game folder, and a playlist in it under a movie's name.
     testing_support::TempGameFolder outside;
