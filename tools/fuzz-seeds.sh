@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Folds what a fuzzing campaign found into the committed seed corpora: for each target, the
 # campaign's corpus is merged (libFuzzer's -merge=1) over a copy of the committed seeds, and
-# of the inputs that add coverage the smallest are added until the target's corpus holds KB
-# kilobytes. Seeds already committed are always kept.
+# of the inputs that add coverage the smallest are added, at most COUNT of them and until the
+# target's corpus holds KB kilobytes. Seeds already committed are always kept.
 #
-#   tools/fuzz-seeds.sh [-b BUILD] [-k KB] CAMPAIGN-OUT [TARGET...]
+#   tools/fuzz-seeds.sh [-b BUILD] [-k KB] [-n COUNT] CAMPAIGN-OUT [TARGET...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 budget=24
-while getopts "b:k:" opt; do
+count=128
+while getopts "b:k:n:" opt; do
     case "$opt" in
     b) build="$(cd "$OPTARG" && pwd)" ;;
     k) budget="$OPTARG" ;;
+    n) count="$OPTARG" ;;
     *) exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: fuzz-seeds.sh [-b BUILD] [-k KB] CAMPAIGN-OUT [TARGET...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: fuzz-seeds.sh [-b BUILD] [-k KB] [-n COUNT] CAMPAIGN-OUT [TARGET...]" >&2; exit 2; }
 out="$1"
 shift
 targets=("$@")
@@ -38,7 +40,7 @@ for name in "${targets[@]}"; do
     added=0
     while read -r size file; do
         [ -e "$seeds/$(basename "$file")" ] && continue
-        [ $((used + size)) -le $((budget * 1024)) ] || break
+        [ $((used + size)) -le $((budget * 1024)) ] && [ "$added" -lt "$count" ] || break
         cp "$file" "$seeds/"
         used=$((used + size))
         added=$((added + 1))
