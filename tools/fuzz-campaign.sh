@@ -73,6 +73,10 @@ fi
 printf '%-24s %12s %8s  %s\n' target executions seconds found
 for name in "${targets[@]}"; do
     dir="$out/$name"
+    if [ ! -f "$dir/log" ]; then
+        printf '%-24s %12s %8s  %s\n' "$name" - - "not run"
+        continue
+    fi
     execs=$(awk '/stat::number_of_executed_units/ {print $2}' "$dir/log" | tail -n 1)
     if [ -z "$execs" ]; then
         # A crash ends the run before the final statistics: take the last progress line.
