@@ -83,7 +83,7 @@ for name in "${targets[@]}"; do
         execs=$(grep -oE '^#[0-9]+' "$dir/log" | tail -n 1 | tr -d '#')
     fi
     found=$(ls "$dir/artifacts" 2>/dev/null | tr '\n' ' ')
-    summary=$(grep -m1 -E 'ERROR: (AddressSanitizer|libFuzzer|LeakSanitizer)|runtime error:' \
+    summary=$(grep -m1 -E 'ERROR: (AddressSanitizer|libFuzzer|LeakSanitizer)|CHECK failed|runtime error:' \
         "$dir/log" || true)
     printf '%-24s %12s %8s  %s\n' "$name" "${execs:-?}" "$(cat "$dir/seconds" 2>/dev/null)" \
         "${found:-nothing}${summary:+ ($summary)}"
