@@ -70,13 +70,18 @@ bool IsPlayableMidi(const uint8_t* bytes, size_t size) {
     const uint16_t format = Be16(bytes + 8), tracks = Be16(bytes + 10), division = Be16(bytes + 12);
     if (format > 2 || tracks == 0 || division == 0)
         return false;
-    // Chunks of other kinds may come before the first track; each must fit.
+    // The synthesiser reads as many track chunks as the header declares, and a chunk it meets
+    // on the way that runs past the end can keep it reading for ever: every declared track must
+    // be there whole, and every chunk before the last of them (chunks of other kinds may come
+    // between) must fit.
     size_t at = 8 + size_t{headerLength};
+    uint32_t found = 0;
     while (size - at >= 8) {
         const uint32_t length = Be32(bytes + at + 4);
         if (length > size - at - 8)
             return false;
-        if (std::string_view(reinterpret_cast<const char*>(bytes + at), 4) == "MTrk")
+        if (std::string_view(reinterpret_cast<const char*>(bytes + at), 4) == "MTrk" &&
+            ++found == tracks)
             return true;
         at += 8 + size_t{length};
     }

@@ -20,9 +20,10 @@ void SetSoundFontPath(const std::string& nativePath);
 // The largest MIDI file that is read.
 inline constexpr size_t kMaxMidiFileBytes = 16u << 20;
 
-// True when the bytes look like a Standard MIDI File whose header and first track chunk are
-// whole: "MThd" of length 6 or more, format 0 to 2, at least one track, a non-zero division,
-// and an "MTrk" chunk that fits in the file.
+// True when the bytes look like a Standard MIDI File whose header and tracks are whole:
+// "MThd" of length 6 or more, format 0 to 2, at least one track, a non-zero division, and as
+// many "MTrk" chunks as the header declares, each of them and every chunk between them fitting
+// in the file.
 bool IsPlayableMidi(const uint8_t* bytes, size_t size);
 // Reads a file (native path) of at most kMaxMidiFileBytes whole; false with the reason when it
 // cannot be opened or read, or is larger. What it holds is not looked at.

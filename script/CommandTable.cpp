@@ -242,7 +242,11 @@ const std::array<tagCOMMAND, kCommandCount> CommandTable = {{
     {"vox", [](CScript& s) { return s.CmdVo(true, 0, true, false) != 0; }, N},
     {"pan", [](CScript& s) { return s.CmdVo(false, 0, true, true) != 0; }, N},
     {"vo2", [](CScript& s) { return s.CmdVo(false, 0, false, false) != 0; }, N},
-    {"vol", [](CScript& s) { return s.CmdVo(true, -Settings.VolumePan, false, false) != 0; }, N},
+    // The distance comes from the settings file unchecked: negated without overflow.
+    {"vol", [](CScript& s) {
+         const auto left = static_cast<int32_t>(0u - static_cast<uint32_t>(Settings.VolumePan));
+         return s.CmdVo(true, left, false, false) != 0;
+     }, N},
     {"vor", [](CScript& s) { return s.CmdVo(true, Settings.VolumePan, false, false) != 0; }, N},
     {"pan_wait", [](CScript& s) { return s.CmdPanWait() != 0; }, N},
     {"vo_sel", [](CScript& s) { return s.CmdVoSel() != 0; }, N},

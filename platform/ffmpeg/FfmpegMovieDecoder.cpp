@@ -13,6 +13,10 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,7 +24,10 @@ namespace {
 
 constexpr int kOutRate = 44100;
 constexpr int32_t kMaxSide = MovieDecoder::kMaxSide;
+constexpr char kMovieFormats[] =
+    "mpeg,mpegts,mpegvideo,m4v,avi,asf,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,ogg,flv";
 constexpr int64_t kMaxPictureGapMs = 5000;
+constexpr size_t kRowAlign = 64;
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -53,7 +60,28 @@ CodecPtr OpenCodec(AVStream* stream) {
     return context;
 }
 
+// Playlists, concatenation lists and references inside a container name further files, which
+// the library would read from anywhere on the disk or the network, or the movie itself again
+// without end: only the first open, that of the movie file itself, is let through to the
+// library's own opener.
+using OpenFunction = int (*)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**);
+
+struct OpenOnce {
+    OpenFunction libraryOpen = nullptr;
+    bool opened = false;
+};
+
+int OpenOnlyTheMovie(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                     AVDictionary** options) {
+    auto* once = static_cast<OpenOnce*>(s->opaque);
+    if (!once || once->opened || !once->libraryOpen)
+        return AVERROR(EPERM);
+    once->opened = true;
+    return once->libraryOpen(s, pb, url, flags, options);
+}
+
 struct Impl {
+    OpenOnce open; // the one file the library may open
     AVFormatContext* format = nullptr;
     CodecPtr video, audio;
     int videoIndex = -1, audioIndex = -1;
@@ -64,6 +92,7 @@ struct Impl {
     AVChannelLayout resamplerLayout{};
     int resamplerRate = 0, resamplerFormat = -1;
     int32_t outWidth = 0, outHeight = 0;
+    std::vector<uint8_t> scratch; // the scaler's rows
     int64_t startMs = 0;
     int64_t lastPictureMs = -1;
     int64_t pictureStepMs = 40;
@@ -90,16 +119,28 @@ struct Impl {
                                  AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
-        picture.width = ow;
-        picture.height = oh;
-        picture.pixels.assign(static_cast<size_t>(ow) * static_cast<size_t>(oh), 0);
-        uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr,
-                              nullptr};
-        int pitches[4] = {ow * 4, 0, 0, 0};
+        // The scaler writes whole blocks of pixels, past the end of a row whose width is no
+        // multiple of its step: it gets aligned rows and a spare one, and the picture is copied
+        // out of them.
+        const size_t pitch = (static_cast<size_t>(ow) * 4 + kRowAlign - 1) & ~(kRowAlign - 1);
+        scratch.resize(pitch * (static_cast<size_t>(oh) + 1) + kRowAlign);
+        uint8_t* rows =
+            scratch.data() +
+            (kRowAlign - reinterpret_cast<uintptr_t>(scratch.data()) % kRowAlign) % kRowAlign;
+        uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};
+        int pitches[4] = {static_cast<int>(pitch), 0, 0, 0};
         if (sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, pitches) <= 0)
             return false;
-        for (uint32_t& p : picture.pixels)
-            p |= 0xFF000000u;
+        picture.width = ow;
+        picture.height = oh;
+        picture.pixels.resize(static_cast<size_t>(ow) * static_cast<size_t>(oh));
+        for (int32_t y = 0; y < oh; ++y) {
+            const uint8_t* from = rows + pitch * static_cast<size_t>(y);
+            uint32_t* to = picture.pixels.data() + static_cast<size_t>(y) * ow;
+            std::memcpy(to, from, static_cast<size_t>(ow) * 4);
+            for (int32_t x = 0; x < ow; ++x)
+                to[x] |= 0xFF000000u;
+        }
 
         const AVStream* stream = format->streams[videoIndex];
         const int64_t pts = frame->best_effort_timestamp;
@@ -165,9 +206,23 @@ bool FfmpegMovie::Open(const std::string& nativePath, std::string& error) {
     QuietLibrary();
     impl_.reset();
     auto impl = std::make_unique<Impl>();
-    if (const int code = avformat_open_input(&impl->format, nativePath.c_str(), nullptr, nullptr);
-        code < 0) {
-        error = ErrorText(code);
+    impl->format = avformat_alloc_context();
+    if (!impl->format) {
+        error = ErrorText(AVERROR(ENOMEM));
+        return false;
+    }
+    impl->open.libraryOpen = impl->format->io_open;
+    impl->format->opaque = &impl->open;
+    impl->format->io_open = OpenOnlyTheMovie;
+    // Containers that hold their pictures and sound themselves; playlists and lists of other
+    // files (which open further files past the opener above) are not movies.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kMovieFormats, 0);
+    const int opened = avformat_open_input(&impl->format, nativePath.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        error = ErrorText(opened);
         return false;
     }
     if (const int code = avformat_find_stream_info(impl->format, nullptr); code < 0) {

@@ -8,9 +8,19 @@
 #include "platform/GameFolder.h"
 #include "shell/TMainForm.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+// Files are still written whole and replaced safely, but a fuzz run does not wait for the disk
+// after each one.
+extern "C" int fsync(int) {
+    return 0;
+}
 
 namespace fuzz_support {
 
@@ -71,5 +81,40 @@ inline void QuietEnvironment() {
     (void)once;
     clock.StartUnit();
 }
+
+// Writes a file at a native path relative to the game folder; folders are made as needed.
+inline void WriteGameFile(const std::string& relative, const void* bytes, size_t size) {
+    const std::string path = platform::GameFolder() + "/" + relative;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    platform::ForgetFolderCache();
+}
+
+// Reads a fuzz input field by field; past its end every read gives zeros.
+class InputReader {
+public:
+    InputReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool Empty() const { return size_ == 0; }
+    uint8_t Byte() {
+        if (size_ == 0)
+            return 0;
+        --size_;
+        return *data_++;
+    }
+    // Up to n bytes (fewer at the end of the input).
+    size_t Take(uint8_t* out, size_t n) {
+        const size_t k = n < size_ ? n : size_;
+        if (k > 0)
+            std::memcpy(out, data_, k);
+        data_ += k;
+        size_ -= k;
+        return k;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+};
 
 } // namespace fuzz_support

@@ -160,6 +160,57 @@ TEST_F(MovieDecoding, UnreadableAndDamagedFilesAreRefusedOrEnd) {
     }
 }
 
+TEST_F(MovieDecoding, PicturesOfAnyWidthAreWrittenInsideThemselves) {
+    // Widths that are no multiple of the scaler's step, at their own size and scaled.
+    for (const auto& [w, h] : {std::pair{26, 40}, std::pair{30, 30}, std::pair{98, 6}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const std::string path = Movie("narrow.mpg", w, h, true);
+        for (const auto& [ow, oh] : {std::pair{0, 0}, std::pair{w + 4, h}, std::pair{13, 7}}) {
+            MovieDecoder decoder;
+            std::string error;
+            ASSERT_TRUE(decoder.Open(path, error)) << error;
+            if (ow > 0)
+                decoder.SetOutputSize(ow, oh);
+            const Decoded d = DecodeAll(decoder);
+            ASSERT_FALSE(d.pictures.empty());
+            for (const platform::MoviePicture& p : d.pictures) {
+                EXPECT_EQ(p.width, ow > 0 ? ow : w);
+                EXPECT_EQ(p.height, ow > 0 ? oh : h);
+                EXPECT_EQ(p.pixels.size(), static_cast<size_t>(p.width) * p.height);
+            }
+        }
+    }
+}
+
+TEST_F(MovieDecoding, AMovieFileThatNamesAnotherFileIsRefused) {
+    // A real movie outside the game folder, and a playlist in it under a movie's name.
+    testing_support::TempGameFolder outside;
+    const std::string other = outside.Path() + "/other.ts";
+    ASSERT_EQ(
+        testing_support::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25"
+                                    " -t 2 -c:v mpeg2video -f mpegts '" +
+                                    other + "' >/dev/null 2>&1"),
+        0);
+    folder.Write("op.mpg",
+                 "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" + other + "\n#EXT-X-ENDLIST\n");
+    MovieDecoder decoder;
+    std::string error;
+    EXPECT_FALSE(decoder.Open(folder.Path() + "/op.mpg", error));
+    EXPECT_FALSE(decoder.HasVideo());
+    // A list that names itself, and one that names a movie beside it.
+    Movie("beside.mpg");
+    for (const char* list :
+         {"ffconcat version 1.0\nfile 'op.mpg'\n", "ffconcat version 1.0\nfile 'beside.mpg'\n"}) {
+        folder.Write("op.mpg", std::string(list));
+        MovieDecoder listed;
+        EXPECT_FALSE(listed.Open(folder.Path() + "/op.mpg", error)) << list;
+    }
+    // The movie itself still plays.
+    MovieDecoder direct;
+    EXPECT_TRUE(direct.Open(other, error)) << error;
+    EXPECT_TRUE(direct.HasVideo());
+}
+
 // ---- the mixer's streams ----
 
 class Streams : public ::testing::Test {
@@ -240,6 +291,15 @@ TEST(MidiFiles, OnlyWholeStandardMidiFilesArePlayable) {
     std::vector<uint8_t> alien = good; // an unknown chunk before the track is skipped
     const uint8_t extra[] = {'X', 'F', 'I', 'H', 0, 0, 0, 2, 1, 2};
     alien.insert(alien.begin() + 14, std::begin(extra), std::end(extra));
+    // Two tracks declared: the track chunk again after the first, or a chunk whose length runs
+    // past the end (the synthesiser would read on for ever).
+    std::vector<uint8_t> two = with(11, 2);
+    two.insert(two.end(), good.begin() + 14, good.end());
+    std::vector<uint8_t> overlong = with(11, 2);
+    const uint8_t runaway[] = {'T', 'h', 'd', 0, 0x63, 0, 0, 0, 6, 0, 0, 0xFF};
+    overlong.insert(overlong.end(), std::begin(runaway), std::end(runaway));
+    std::vector<uint8_t> trailing = good; // bytes after the last declared track are not read
+    trailing.insert(trailing.end(), std::begin(runaway), std::end(runaway));
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -248,6 +308,10 @@ TEST(MidiFiles, OnlyWholeStandardMidiFilesArePlayable) {
     const Case cases[] = {
         {"good", good, true},
         {"alien chunk first", alien, true},
+        {"two tracks", two, true},
+        {"bytes after the last track", trailing, true},
+        {"a track declared but missing", with(11, 2), false},
+        {"a chunk past the end before the last track", overlong, false},
         {"wrong magic", with(0, 'X'), false},
         {"header length 5", with(7, 5), false},
         {"header past the end", with(4, 0x7F), false},

@@ -6,6 +6,7 @@
 #include "tests/sound/SoundFixtures.h"
 #include "tests/stage/StageFixture.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -348,6 +349,17 @@ TEST_F(SoundCommands, VoiceWordsRegisterTheNextLinesVoices) {
     EXPECT_EQ(Name(state->VoiceName), "");
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], Sj("音声ファイル名の長さは６３文字までです。 "));
+}
+
+TEST_F(SoundCommands, PanWordsTakeAnyDistanceFromTheSettingsFile) {
+    for (const int32_t distance : {INT32_MIN, INT32_MAX, -1}) {
+        SCOPED_TRACE(distance);
+        Settings.VolumePan = distance;
+        state->Reset();
+        ASSERT_TRUE(Run("vol hin0001\r\nvor rin0001"));
+        EXPECT_EQ(Name(state->VoiceName), "rin0001");
+        EXPECT_TRUE(Reports().empty());
+    }
 }
 
 TEST_F(SoundCommands, Vo2PlaysAtOnceAndAnEmptyOneSilencesTheVoices) {
