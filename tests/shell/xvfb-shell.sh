@@ -68,12 +68,15 @@ wait_window() { # TITLE
 "$program" "$work/game" >"$work/log" 2>&1 &
 pid=$!
 find_window
-# The window may be listed before the toolkit has given it all of its properties.
+# The window may be listed before the toolkit has given it all of its properties. grep reads
+# the whole listing: one that stopped at the match would leave xprop writing into a closed pipe,
+# which pipefail counts as a failure.
+has_icon() { xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep 'Icon (48 x 48)' >/dev/null; }
 for _ in $(seq 1 50); do
-    xprop -id "$wid" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (48 x 48)' && break
+    has_icon && break
     sleep 0.1
 done
-xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no icon"
+has_icon || fail "the window has no icon"
 echo "the window has the program's icon"
 
 # From the title to the first page, which waits for its click once the click-wait cursor
