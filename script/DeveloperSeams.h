@@ -5,3 +5,6 @@
 // Refills the flag viewer's grids from the game state; null while no viewer exists.
 using FlagViewerRefreshFn = void (*)();
 extern FlagViewerRefreshFn FlagViewerRefresh;
+
+// Forgets the developer caption last shown and the one pending (a new run of the program).
+void ResetDeveloperCaption();
