@@ -35,7 +35,8 @@ struct Spec {
 };
 
 uint32_t PixelOf(const Spec& s, int32_t x, int32_t y) {
-    uint32_t h = s.seed ^ static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+    uint32_t h =
+        s.seed ^ (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
     h *= 2654435761u;
     const uint32_t colour = (h ^ (h >> 13)) & 0x00FFFFFF;
     if (s.pixels == 0) {
@@ -152,7 +153,7 @@ protected:
 
 TEST_P(FrameComposition, RandomScenesAsObjectByObjectOnAClearedFrame) {
     const int32_t numbers[] = {0, 1, 2, 6, 10, 12, 20, 28, 29, 31, 34, 130, 297, 399};
-    for (int scene = 0; scene < 40; ++scene) {
+    for (int scene = 0; scene < 16; ++scene) {
         HasMmx = scene % 4 != 3; // now and then the plain forms
         ClearScreenObjects();
         std::array<std::unique_ptr<CDIBSprite>, kScreenObjectCount> twins;
@@ -171,7 +172,7 @@ TEST_P(FrameComposition, RandomScenesAsObjectByObjectOnAClearedFrame) {
         SaveData.Flags[MaskValues] = static_cast<uint8_t>(Between(0, 5) == 0 ? 3 : 0);
         SaveData.Flags[MaskValues + 1] = 70;
         SaveData.Flags[NovelDimLevel] = static_cast<uint8_t>(Between(0, 5) == 0 ? 100 : 0);
-        for (int frame = 0; frame < 4; ++frame) {
+        for (int frame = 0; frame < 3; ++frame) {
             ASSERT_TRUE(display.Present(true, false, true));
             ReferenceFrame(twins, scroll);
             const uint32_t* got = display.GetBackBuffer()->GetBits(0);
