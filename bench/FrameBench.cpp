@@ -1,11 +1,22 @@
-// The cost of composing one frame of the stage into the 800 x 600 back buffer, against pixman's
-// OVER compositing doing the same layer work (pixman is used here only, as a yardstick).
+// The cost of composing one frame of the stage into the 800 x 600 back buffer, beside two
+// yardsticks doing the same layer work in the same run:
+//   - pixman's OVER compositing (pixman is used here only, as a yardstick). Opaque pictures go
+//     to it as x8r8g8b8, which is how pixman is fastest with them; the others premultiplied.
+//     Debian's pixman has SSE2 and SSSE3 paths only, so it is compared with our SSE2 forms.
+//   - the copy bound: clearing the buffer and copying every layer's on-screen rectangle with
+//     memcpy, the least any composition of these layers can cost. Our AVX2 forms are compared
+//     with it.
 //
 // The frame: an opaque background, three characters with alpha, a semi-transparent message
-// window and a full-screen layer fading in; the zoomed frame: the background at 1.5x about its
-// centre with one character at 1.25x. Our side runs the real frame step (CDIBSprite::
-// UpdateAndDraw and its kernel choice); the pixman side composes premultiplied copies of the
-// same pictures with the same opacities. The program ends with the ratio of the two.
+// window and a full-screen screen fading in over all of it; the zoomed frame: the background at
+// 1.5x about its centre with one character at 1.25x. Our side is the real display: the objects
+// sit in ScreenObjects and CDIB::Present composes them.
+//
+// The program ends with the ratios, from the medians when repetitions are asked for. On a shared
+// machine run it as
+//   bench_frame --benchmark_filter=Frame --benchmark_repetitions=9
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+#include "graphics/CDIB.h"
 #include "graphics/CDIBSprite.h"
 #include "graphics/CDIBitmap.h"
 #include "graphics/Cpu.h"
@@ -14,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,16 +66,22 @@ uint32_t BackgroundPixel(int32_t x, int32_t y) {
            static_cast<uint32_t>(y * 255 / kH) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF);
 }
 
-uint32_t EventPixel(int32_t x, int32_t y) {
+uint32_t ScreenPixel(int32_t x, int32_t y) {
     return 0xFF000000u | static_cast<uint32_t>((x + y) & 0xFF) << 16 | 0x8000u |
            static_cast<uint32_t>(y * 255 / kH);
 }
 
 struct Layer {
+    int32_t object; // its number on the stage, which is its drawing order
     int32_t x, y, w, h;
     int32_t opacity; // 255: by the picture's own alpha only
     float scale;
     std::vector<uint32_t> pixels; // 0xAARRGGBB, not premultiplied
+
+    bool Opaque() const {
+        return std::all_of(pixels.begin(), pixels.end(),
+                           [](uint32_t p) { return (p >> 24) == 0xFF; });
+    }
 };
 
 template <typename F> std::vector<uint32_t> Paint(int32_t w, int32_t h, F f) {
@@ -78,18 +96,20 @@ template <typename F> std::vector<uint32_t> Paint(int32_t w, int32_t h, F f) {
 
 std::vector<Layer> FrameLayers() {
     std::vector<Layer> layers;
-    layers.push_back({0, 0, kW, kH, 255, 1.0f, Paint(kW, kH, BackgroundPixel)});
+    layers.push_back({0, 0, 0, kW, kH, 255, 1.0f, Paint(kW, kH, BackgroundPixel)});
     const uint32_t tints[] = {0x806040, 0x405080, 0x608040};
+    const int32_t characters[] = {10, 12, 14};
     for (int i = 0; i < 3; ++i) {
-        layers.push_back(
-            {-20 + 210 * i, 0, 400, 600, 255, 1.0f, Paint(400, 600, [&](int32_t x, int32_t y) {
-                 return CharacterPixel(x, y, 400, 600, tints[i]);
-             })});
+        layers.push_back({characters[i], -20 + 210 * i, 0, 400, 600, 255, 1.0f,
+                          Paint(400, 600, [&](int32_t x, int32_t y) {
+                              return CharacterPixel(x, y, 400, 600, tints[i]);
+                          })});
     }
-    layers.push_back({20, 410, 760, 180, 192, 1.0f, Paint(760, 180, [](int32_t x, int32_t y) {
+    layers.push_back({31, 20, 410, 760, 180, 192, 1.0f, Paint(760, 180, [](int32_t x, int32_t y) {
                           return WindowPixel(x, y, 760, 180);
                       })});
-    layers.push_back({0, 0, kW, kH, 128, 1.0f, Paint(kW, kH, EventPixel)});
+    // A game screen's background fading in over the scene and its window.
+    layers.push_back({130, 0, 0, kW, kH, 128, 1.0f, Paint(kW, kH, ScreenPixel)});
     return layers;
 }
 
@@ -101,34 +121,56 @@ std::vector<Layer> ZoomedLayers() {
     return layers;
 }
 
-// --- Our side: screen objects drawn by the frame step.
+// Where a layer lands on the screen, scaled about its centre as the stage zooms, and clipped.
+struct Placement {
+    int32_t x, y, w, h;     // the whole output rectangle
+    int32_t x0, y0, x1, y1; // its part on the screen
+    bool Shows() const { return x1 > x0 && y1 > y0; }
+};
+
+Placement Place(const Layer& l) {
+    Placement p{};
+    p.w = static_cast<int32_t>(static_cast<float>(l.w) * l.scale);
+    p.h = static_cast<int32_t>(static_cast<float>(l.h) * l.scale);
+    p.x = l.x + (l.w / 2 - p.w / 2);
+    p.y = l.y + (l.h / 2 - p.h / 2);
+    p.x0 = std::max(p.x, 0);
+    p.y0 = std::max(p.y, 0);
+    p.x1 = std::min(p.x + p.w, kW);
+    p.y1 = std::min(p.y + p.h, kH);
+    return p;
+}
+
+// --- Our side: screen objects composed by the display.
 
 struct OurScene {
-    CDIBitmap back;
-    std::vector<std::unique_ptr<CDIBSprite>> objects;
+    CDIB display;
 
     explicit OurScene(const std::vector<Layer>& layers) {
-        back.Create(kW, kH, 1, false);
+        CreateScreenObjects();
+        display.Create(nullptr);
         for (const Layer& l : layers) {
-            auto o = std::make_unique<CDIBSprite>();
+            CDIBSprite* o = ScreenObjects[static_cast<size_t>(l.object)];
             o->CreateBox(l.w, l.h, 1, 0);
             std::memcpy(o->GetPicture()->GetBits(0), l.pixels.data(), l.pixels.size() * 4);
             o->SetHasAlpha(1); // loaded pictures are always blended
             o->SetPosition(l.x, l.y);
             o->SetOpacity(l.opacity);
             o->SetScale(l.scale, l.scale);
-            objects.push_back(std::move(o));
         }
     }
-    void Frame() {
-        std::memset(back.GetBits(0), 0, kW * kH * 4);
-        for (auto& o : objects) {
-            o->UpdateAndDraw(0, 0, &back);
-        }
+    ~OurScene() {
+        display.Release();
+        DeleteScreenObjects();
     }
+    OurScene(const OurScene&) = delete;
+    OurScene& operator=(const OurScene&) = delete;
+
+    void Frame() { display.Present(true, false, true); }
+    const uint32_t* Pixels() const { return display.GetBackBuffer()->GetBits(0); }
 };
 
-// --- pixman's side: the same pictures premultiplied, OVER with a solid mask for opacity.
+// --- pixman's side: the same pictures, OVER with a solid mask for opacity.
 
 struct PixmanScene {
     std::vector<uint32_t> backPixels = std::vector<uint32_t>(kW * kH);
@@ -137,8 +179,7 @@ struct PixmanScene {
         std::vector<uint32_t> pixels;
         pixman_image_t* image = nullptr;
         pixman_image_t* mask = nullptr;
-        int32_t x, y, w, h;
-        float scale;
+        Placement at;
     };
     std::vector<Item> items;
 
@@ -146,7 +187,7 @@ struct PixmanScene {
         back = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, backPixels.data(), kW * 4);
         items.reserve(layers.size());
         for (const Layer& l : layers) {
-            Item it{l.pixels, nullptr, nullptr, l.x, l.y, l.w, l.h, l.scale};
+            Item it{l.pixels, nullptr, nullptr, Place(l)};
             for (uint32_t& p : it.pixels) {
                 const uint32_t a = p >> 24;
                 const auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
@@ -155,8 +196,8 @@ struct PixmanScene {
             }
             items.push_back(std::move(it));
             Item& in = items.back();
-            in.image =
-                pixman_image_create_bits(PIXMAN_a8r8g8b8, l.w, l.h, in.pixels.data(), l.w * 4);
+            const pixman_format_code_t format = l.Opaque() ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+            in.image = pixman_image_create_bits(format, l.w, l.h, in.pixels.data(), l.w * 4);
             if (l.opacity < 255) {
                 const pixman_color_t c = {0, 0, 0, static_cast<uint16_t>(l.opacity * 257)};
                 in.mask = pixman_image_create_solid_fill(&c);
@@ -179,89 +220,85 @@ struct PixmanScene {
         }
         pixman_image_unref(back);
     }
+    PixmanScene(const PixmanScene&) = delete;
+    PixmanScene& operator=(const PixmanScene&) = delete;
+
     void Frame() {
         std::memset(backPixels.data(), 0, kW * kH * 4);
         for (const Item& it : items) {
-            // Scaled about the centre, as the stage zooms; then clipped to the screen.
-            const int32_t w = static_cast<int32_t>(it.w * it.scale);
-            const int32_t h = static_cast<int32_t>(it.h * it.scale);
-            const int32_t x = it.x + (it.w / 2 - w / 2), y = it.y + (it.h / 2 - h / 2);
-            const int32_t x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
-            const int32_t x1 = x + w > kW ? kW : x + w, y1 = y + h > kH ? kH : y + h;
-            if (x1 <= x0 || y1 <= y0) {
-                continue;
+            const Placement& p = it.at;
+            if (p.Shows()) {
+                pixman_image_composite32(PIXMAN_OP_OVER, it.image, it.mask, back, p.x0 - p.x,
+                                         p.y0 - p.y, 0, 0, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
             }
-            pixman_image_composite32(PIXMAN_OP_OVER, it.image, it.mask, back, x0 - x, y0 - y, 0, 0,
-                                     x0, y0, x1 - x0, y1 - y0);
         }
     }
+    const uint32_t* Pixels() const { return backPixels.data(); }
 };
 
-void OurFrame(benchmark::State& state) {
-    OurScene scene(FrameLayers());
+// --- The copy bound: the clear and a memcpy of every on-screen rectangle.
+
+struct CopyScene {
+    std::vector<uint32_t> backPixels = std::vector<uint32_t>(kW * kH);
+    struct Item {
+        std::vector<uint32_t> pixels; // the output rectangle, already scaled
+        Placement at;
+    };
+    std::vector<Item> items;
+
+    explicit CopyScene(const std::vector<Layer>& layers) {
+        for (const Layer& l : layers) {
+            Item it{{}, Place(l)};
+            it.pixels = Paint(it.at.w, it.at.h, [&](int32_t x, int32_t y) {
+                const auto sx =
+                    std::min(static_cast<int32_t>(static_cast<float>(x) / l.scale), l.w - 1);
+                const auto sy =
+                    std::min(static_cast<int32_t>(static_cast<float>(y) / l.scale), l.h - 1);
+                return l.pixels[static_cast<size_t>(sy) * l.w + sx];
+            });
+            items.push_back(std::move(it));
+        }
+    }
+    void Frame() {
+        std::memset(backPixels.data(), 0, kW * kH * 4);
+        for (const Item& it : items) {
+            const Placement& p = it.at;
+            if (!p.Shows()) {
+                continue;
+            }
+            const size_t bytes = static_cast<size_t>(p.x1 - p.x0) * 4;
+            for (int32_t y = p.y0; y < p.y1; ++y) {
+                std::memcpy(&backPixels[static_cast<size_t>(y) * kW + p.x0],
+                            &it.pixels[static_cast<size_t>(y - p.y) * p.w + (p.x0 - p.x)], bytes);
+            }
+        }
+    }
+    const uint32_t* Pixels() const { return backPixels.data(); }
+};
+
+// --- The benchmarks.
+
+template <typename Scene> void Run(benchmark::State& state, const std::vector<Layer>& layers) {
+    Scene scene(layers);
     for (auto _ : state) {
         scene.Frame();
-        benchmark::DoNotOptimize(scene.back.GetBits(0));
+        benchmark::DoNotOptimize(scene.Pixels());
         benchmark::ClobberMemory();
     }
 }
 
-void PixmanFrame(benchmark::State& state) {
-    PixmanScene scene(FrameLayers());
-    for (auto _ : state) {
-        scene.Frame();
-        benchmark::DoNotOptimize(scene.backPixels.data());
-        benchmark::ClobberMemory();
-    }
+// Our display with the SSE2 forms (avx2 false) or the AVX2 forms of the kernels.
+void Ours(benchmark::State& state, const std::vector<Layer>& layers, bool avx2) {
+    const bool was = kernel_simd::UseAvx2(avx2);
+    Run<OurScene>(state, layers);
+    kernel_simd::UseAvx2(was);
 }
 
-void OurZoomedFrame(benchmark::State& state) {
-    OurScene scene(ZoomedLayers());
-    for (auto _ : state) {
-        scene.Frame();
-        benchmark::DoNotOptimize(scene.back.GetBits(0));
-        benchmark::ClobberMemory();
-    }
-}
-
-void PixmanZoomedFrame(benchmark::State& state) {
-    PixmanScene scene(ZoomedLayers());
-    for (auto _ : state) {
-        scene.Frame();
-        benchmark::DoNotOptimize(scene.backPixels.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-// One layer alone (arguments: 0 for the frame, 1 for the zoomed frame; the layer's index), to
-// see where the time goes.
+// One layer alone on a cleared frame (arguments: 0 for the frame, 1 for the zoomed frame; the
+// layer's index), to see where the time goes.
 std::vector<Layer> OneLayer(const benchmark::State& state) {
     const std::vector<Layer> all = state.range(0) == 0 ? FrameLayers() : ZoomedLayers();
     return {all[static_cast<size_t>(state.range(1))]};
-}
-
-void OurLayer(benchmark::State& state) {
-    OurScene scene(OneLayer(state));
-    for (auto _ : state) {
-        scene.objects[0]->UpdateAndDraw(0, 0, &scene.back);
-        benchmark::ClobberMemory();
-    }
-}
-
-void PixmanLayer(benchmark::State& state) {
-    PixmanScene scene(OneLayer(state));
-    for (auto _ : state) {
-        scene.Frame(); // clears the buffer as well: take OurLayer plus a clear to compare
-        benchmark::ClobberMemory();
-    }
-}
-
-void OurClear(benchmark::State& state) {
-    std::vector<uint32_t> back(kW * kH);
-    for (auto _ : state) {
-        std::memset(back.data(), 0, kW * kH * 4);
-        benchmark::ClobberMemory();
-    }
 }
 
 void LayerArgs(benchmark::internal::Benchmark* b) {
@@ -274,62 +311,120 @@ void LayerArgs(benchmark::internal::Benchmark* b) {
     }
 }
 
-BENCHMARK(OurFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PixmanFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OurZoomedFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PixmanZoomedFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OurClear)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OurLayer)->Apply(LayerArgs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PixmanLayer)->Apply(LayerArgs)->Unit(benchmark::kMicrosecond);
+// Every side on every scene: "OurFrameSse2", "PixmanZoomedFrame", "CopyLayer/zoomed:0/layer:5".
+void RegisterAll() {
+    using Side = void (*)(benchmark::State&, const std::vector<Layer>&);
+    struct Named {
+        const char* prefix;
+        const char* suffix;
+        Side run;
+    };
+    static const Named sides[] = {
+        {"Our", "Sse2",
+         [](benchmark::State& s, const std::vector<Layer>& l) { Ours(s, l, false); }},
+        {"Our", "Avx2", [](benchmark::State& s, const std::vector<Layer>& l) { Ours(s, l, true); }},
+        {"Pixman", "", Run<PixmanScene>},
+        {"Copy", "", Run<CopyScene>},
+    };
+    for (const Named& side : sides) {
+        const Side run = side.run;
+        const auto named = [&side](const char* scene) {
+            return std::string(side.prefix) + scene + side.suffix;
+        };
+        benchmark::RegisterBenchmark(named("Frame").c_str(), [run](benchmark::State& s) {
+            run(s, FrameLayers());
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(named("ZoomedFrame").c_str(), [run](benchmark::State& s) {
+            run(s, ZoomedLayers());
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(named("Layer").c_str(),
+                                     [run](benchmark::State& s) { run(s, OneLayer(s)); })
+            ->Apply(LayerArgs)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
 
-// Prints the usual table, then how our frames compare with pixman's.
+// Prints the usual table, then how our frames compare with the yardsticks: the median of the
+// repetitions where there are several (also when only the aggregates are reported), else the
+// one run. CPU time, which a busy machine disturbs less than the wall clock.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.iterations > 0) {
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                medians_[name] = r.GetAdjustedCPUTime();
+            } else if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                single_[name].push_back(r.GetAdjustedCPUTime());
             }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto ratio = [this](const std::string& ours, const std::string& theirs) {
-            if (times_.count(ours) && times_.count(theirs) && times_[theirs] > 0) {
-                std::printf("%-28s %.2f (ours / pixman; below 1 is faster)\n", (ours + ":").c_str(),
-                            times_[ours] / times_[theirs]);
+        std::printf("\nRatios (median CPU time; below 1 is faster than the yardstick):\n");
+        if (!kernel_simd::Avx2Available()) {
+            std::printf("(no AVX2 on this processor: the AVX2 rows run the SSE2 forms)\n");
+        }
+        const auto ratio = [this](const std::string& ours, const std::string& theirs,
+                                  const char* what, const char* goal) {
+            const double a = Time(ours), b = Time(theirs);
+            if (a > 0 && b > 0) {
+                std::printf("%-44s %5.2f   %s\n", (ours + " / " + what + ":").c_str(), a / b, goal);
             }
         };
-        ratio("OurFrame", "PixmanFrame");
-        ratio("OurZoomedFrame", "PixmanZoomedFrame");
-        const double clear = times_.count("OurClear") ? times_["OurClear"] : 0.0;
-        for (const auto& [name, time] : times_) {
-            if (name.rfind("OurLayer/", 0) == 0) {
-                const std::string theirs = "Pixman" + name.substr(3);
-                if (times_.count(theirs) && times_[theirs] > 0) {
-                    std::printf("%-28s %.2f (ours + clear / pixman + clear)\n",
-                                (name + ":").c_str(), (time + clear) / times_[theirs]);
+        ratio("OurFrameSse2", "PixmanFrame", "pixman", "(goal <= 0.5)");
+        ratio("OurFrameAvx2", "CopyFrame", "copy bound", "(goal <= 1.2)");
+        ratio("OurFrameAvx2", "PixmanFrame", "pixman", "");
+        ratio("OurFrameSse2", "CopyFrame", "copy bound", "");
+        ratio("OurZoomedFrameSse2", "PixmanZoomedFrame", "pixman", "");
+        ratio("OurZoomedFrameAvx2", "CopyZoomedFrame", "copy bound", "");
+        for (const char* form : {"Sse2", "Avx2"}) {
+            const std::string prefix = std::string("OurLayer") + form + "/";
+            for (const std::string& name : Names()) {
+                if (name.rfind(prefix, 0) == 0) {
+                    const std::string rest = name.substr(prefix.size());
+                    ratio(name, "PixmanLayer/" + rest, "pixman", "");
+                    ratio(name, "CopyLayer/" + rest, "copy", "");
                 }
             }
         }
     }
 
 private:
-    std::map<std::string, double> times_;
+    double Time(const std::string& name) {
+        if (medians_.count(name)) {
+            return medians_[name];
+        }
+        std::vector<double>& t = single_[name];
+        if (t.empty()) {
+            return 0.0;
+        }
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& [name, time] : medians_) {
+            names.push_back(name);
+        }
+        for (const auto& [name, times] : single_) {
+            if (!medians_.count(name)) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    std::map<std::string, double> medians_;
+    std::map<std::string, std::vector<double>> single_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     DetectMmx();
-    // "--sse2" first measures the SSE2 forms on a processor that has AVX2.
-    if (argc > 1 && std::strcmp(argv[1], "--sse2") == 0) {
-        kernel_simd::UseAvx2(false);
-        argv[1] = argv[0];
-        --argc;
-        ++argv;
-    }
+    RegisterAll();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -149,7 +149,8 @@ void CDIB::StepScroll() {
 void CDIB::Compose() {
     CDIBitmap* target = backBuffer_.get();
     uint32_t* bits = target->GetBits(0);
-    std::memset(bits, 0, static_cast<size_t>(kHeight) * kPitchBytes);
+    // The frame starts cleared; the first object drawn may make the clear needless.
+    bool clearOwed = true;
 
     for (int32_t n = 0; n < kFirstOverlayObject; ++n) {
         CDIBSprite* object = ScreenObjects[n];
@@ -161,8 +162,10 @@ void CDIB::Compose() {
             x = scroll_ / 3;
         else if (n == kCapturedSceneObject)
             x = 0;
-        object->UpdateAndDraw(x, 0, target);
+        object->UpdateAndDraw(x, 0, target, clearOwed);
     }
+    if (clearOwed)
+        std::memset(bits, 0, static_cast<size_t>(kHeight) * kPitchBytes);
 
     const uint8_t* flags = SaveData.Flags;
     if (const int32_t top = flags[MaskValues]; top != 0) {

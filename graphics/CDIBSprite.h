@@ -156,6 +156,10 @@ public:
     // the target (null: the display's back buffer) at the position plus the offsets, and
     // advances the frame animation when the object is on screen. Always true.
     bool UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* target);
+    // The same for the first objects of a frame whose target is still to be cleared to 0
+    // (clearOwed): the first object that draws settles the clear, doing it first unless it
+    // covers the whole target with pixels that do not depend on what lay below.
+    bool UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* target, bool& clearOwed);
 
     // --- What the text code and the stage commands read.
 
@@ -191,6 +195,9 @@ public:
     int32_t GetMoveTargetFixedY() const { return targetY_; }
 
 private:
+    // The drawing kernel the object's state asks for.
+    enum class Ink { None, Copy, Mosaic, Blend, Opacity, Darken, Grey, CopyDarkened };
+    Ink ChooseInk() const;
     void StepEffects();
     void StepAnimation();
     void DrawScaled(CDIBitmap& target, int32_t xOffset, int32_t yOffset, const uint32_t* frame);

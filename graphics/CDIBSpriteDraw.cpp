@@ -157,7 +157,35 @@ void CDIBSprite::DrawScaled(CDIBitmap& target, int32_t xOffset, int32_t yOffset,
                 target.GetHeight());
 }
 
+CDIBSprite::Ink CDIBSprite::ChooseInk() const {
+    if (picture_->HasAlpha()) {
+        if (mosaic_ >= 16) {
+            return Ink::Mosaic;
+        }
+        if (opacity_ <= 0) {
+            return Ink::None; // fully transparent: nothing to draw
+        }
+        if (opacity_ < 255) {
+            return Ink::Opacity;
+        }
+        return brightness_ < 255 ? Ink::Darken : Ink::Blend;
+    }
+    if (monochrome_) {
+        return Ink::Grey;
+    }
+    if (mosaic_ >= 16) {
+        return Ink::Mosaic;
+    }
+    return brightness_ < 255 ? Ink::CopyDarkened : Ink::Copy;
+}
+
 bool CDIBSprite::UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* target) {
+    bool clearOwed = false;
+    return UpdateAndDraw(xOffset, yOffset, target, clearOwed);
+}
+
+bool CDIBSprite::UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* target,
+                               bool& clearOwed) {
     if (!visible_) {
         return true;
     }
@@ -182,8 +210,18 @@ bool CDIBSprite::UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* targ
     uint32_t* screen = target != nullptr ? target->GetBits(0) : nullptr;
     if (frame != nullptr && screen != nullptr) {
         const int32_t pictureW = picture_->GetWidth(), pictureH = picture_->GetHeight();
-        const int32_t targetW = target->GetWidth();
+        const int32_t targetW = target->GetWidth(), targetH = target->GetHeight();
+        // The clear the target still owes is done before the first pixel is drawn, unless
+        // the object covers the whole target with pixels that do not depend on what lay
+        // below: a plain copy, or the fast blend drawn as onto zeros.
+        const auto settleClear = [&](bool needless) {
+            if (clearOwed && !needless) {
+                std::memset(screen, 0, static_cast<size_t>(targetW) * targetH * 4);
+            }
+            clearOwed = false;
+        };
         if (scaleX_ != 1.0f || scaleY_ != 1.0f) {
+            settleClear(false);
             DrawScaled(*target, xOffset, yOffset, frame);
         } else {
             // The screen is 800 x 600; a smaller target and the picture's own bounds cut the
@@ -191,38 +229,43 @@ bool CDIBSprite::UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* targ
             // outside it.
             CopyRect r{trimLeft, trimTop, left, top, width, height};
             const int64_t clipW = targetW < kScreenWidth ? targetW : kScreenWidth;
-            const int64_t clipH =
-                target->GetHeight() < kScreenHeight ? target->GetHeight() : kScreenHeight;
-            if (ClipCopy(r, pictureW, pictureH, clipW, clipH)) {
+            const int64_t clipH = targetH < kScreenHeight ? targetH : kScreenHeight;
+            const Ink ink = ChooseInk();
+            if (ink != Ink::None && ClipCopy(r, pictureW, pictureH, clipW, clipH)) {
                 uint32_t* d = screen + r.dy * targetW + r.dx;
                 const uint32_t* s = frame + r.sy * pictureW + r.sx;
                 const auto w = static_cast<int32_t>(r.width);
                 const auto h = static_cast<int32_t>(r.height);
                 const bool fast = HasMmx != 0;
-                const int32_t block = (mosaic_ >> 4) + 1;
-                if (picture_->HasAlpha()) {
-                    if (mosaic_ >= 16) {
-                        CopyMosaic(d, targetW, s, w, h, pictureW, block);
-                    } else if (opacity_ <= 0) {
-                        // fully transparent: nothing to draw
-                    } else if (opacity_ < 255) {
-                        (fast ? BlendAlphaOpacityMmx : BlendAlphaOpacity)(d, targetW, s, w, h,
-                                                                          pictureW, opacity_);
-                    } else if (brightness_ < 255) {
-                        (fast ? BlendAlphaDarkenMmx : BlendAlphaDarken)(d, targetW, s, w, h,
-                                                                        pictureW, brightness_);
-                    } else {
-                        (fast ? BlendAlphaMmx : BlendAlpha)(d, targetW, s, w, h, pictureW);
-                    }
-                } else if (monochrome_) {
+                const bool covers = r.dx == 0 && r.dy == 0 && w == targetW && h == targetH;
+                const bool ontoZeros = clearOwed && covers && fast && ink == Ink::Blend;
+                settleClear(ontoZeros || (covers && ink == Ink::Copy));
+                switch (ink) {
+                case Ink::Mosaic:
+                    CopyMosaic(d, targetW, s, w, h, pictureW, (mosaic_ >> 4) + 1);
+                    break;
+                case Ink::Opacity:
+                    (fast ? BlendAlphaOpacityMmx : BlendAlphaOpacity)(d, targetW, s, w, h, pictureW,
+                                                                      opacity_);
+                    break;
+                case Ink::Darken:
+                    (fast ? BlendAlphaDarkenMmx : BlendAlphaDarken)(d, targetW, s, w, h, pictureW,
+                                                                    brightness_);
+                    break;
+                case Ink::Blend:
+                    (ontoZeros ? BlendAlphaMmxOntoZeros : (fast ? BlendAlphaMmx : BlendAlpha))(
+                        d, targetW, s, w, h, pictureW);
+                    break;
+                case Ink::Grey:
                     CopyGreyscale(d, targetW, s, w, h, pictureW);
-                } else if (mosaic_ >= 16) {
-                    CopyMosaic(d, targetW, s, w, h, pictureW, block);
-                } else if (brightness_ < 255) {
+                    break;
+                case Ink::CopyDarkened:
                     (fast ? CopyDarkenedMmx : CopyDarkened)(d, targetW, s, w, h, pictureW,
                                                             brightness_);
-                } else {
+                    break;
+                default:
                     CopyRows(screen, targetW, frame, pictureW, r);
+                    break;
                 }
             }
         }

@@ -1,7 +1,6 @@
 #include "graphics/CDIBitmap.h"
 
 #include "data/SystemError.h"
-#include "graphics/Kernels.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -28,6 +27,7 @@ void CDIBitmap::Free() {
     dc_.reset();
     for (auto& f : frames_)
         f.reset();
+    fillOwed_.fill(false);
     info_.reset();
     hasAlpha_ = 0;
 }
@@ -59,14 +59,25 @@ bool CDIBitmap::Create(int32_t width, int32_t height, int32_t frames, bool fille
             return false;
         }
         frames_[i].reset(p);
-        if (filled) {
-            std::fill_n(p, static_cast<size_t>(pixels), 0xFF000000u);
+        // The bytes past the last pixel are never read; they are zero all the same.
+        std::memset(reinterpret_cast<uint8_t*>(p) + bytes, 0, rounded - bytes);
+        fillOwed_[i] = true;
+        owedPixel_[i] = filled ? 0xFF000000u : 0u;
+        if (filled)
             hasAlpha_ = 1;
-        } else {
-            std::memset(p, 0, rounded);
-        }
     }
     return true;
+}
+
+void CDIBitmap::WriteOwedFill(int32_t frame) const {
+    fillOwed_[frame] = false;
+    uint32_t* p = frames_[frame].get();
+    const uint32_t pixel = owedPixel_[frame];
+    const size_t pixels = static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight());
+    if (pixel == 0)
+        std::memset(p, 0, pixels * 4);
+    else
+        std::fill_n(p, pixels, pixel);
 }
 
 int32_t CDIBitmap::GetWidth() const {
@@ -78,12 +89,10 @@ int32_t CDIBitmap::GetHeight() const {
 }
 
 bool CDIBitmap::Fill(uint32_t pixel, int32_t frame) {
-    uint32_t* p = GetBits(frame);
-    if (!IsValid() || !p)
+    if (!IsValid() || !FrameIndexOk(frame) || !frames_[frame])
         return false;
-    FillPixels(p, static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-               static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 24), GetWidth(),
-               GetHeight(), GetPitch());
+    fillOwed_[frame] = true;
+    owedPixel_[frame] = pixel;
     return true;
 }
 
@@ -93,7 +102,7 @@ bool CDIBitmap::ComputeTrimRects() {
     const int32_t w = GetWidth();
     const int32_t h = GetHeight();
     for (int32_t f = 0; f < kMaxFrames; ++f) {
-        const uint32_t* p = frames_[f].get();
+        const uint32_t* p = GetBits(f);
         if (!p)
             continue;
         int32_t left = w, right = -1, top = -1, bottom = -1;
@@ -124,8 +133,10 @@ bool CDIBitmap::ComputeTrimRects() {
 }
 
 tagMEMORY_DC* CDIBitmap::GetDC(int32_t frame) {
-    if (dc_)
+    if (dc_) {
+        GetBits(dc_->Frame); // drawing through it comes after any fill
         return dc_.get();
+    }
     uint32_t* p = GetBits(frame);
     if (!IsValid() || !p)
         return nullptr;
@@ -172,7 +183,11 @@ void CDIBitmap::SetTrimHeight(int32_t value, int32_t frame) {
 }
 
 uint32_t* CDIBitmap::GetBits(int32_t frame) const {
-    return FrameIndexOk(frame) ? frames_[frame].get() : nullptr;
+    if (!FrameIndexOk(frame))
+        return nullptr;
+    if (fillOwed_[frame] && frames_[frame])
+        WriteOwedFill(frame);
+    return frames_[frame].get();
 }
 
 int32_t CDIBitmap::Lock(tagDIB_LOCK* lock, int32_t frame, uint32_t /*flags*/) {

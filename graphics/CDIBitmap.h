@@ -1,9 +1,14 @@
 // The engine's picture: up to 200 frames of one size, each a top-down buffer of 32-bit pixels
 // 0xAARRGGBB (bytes B, G, R, A in memory) whose rows are exactly width * 4 bytes apart, with a
 // trim rectangle per frame and one blend flag for the whole picture. Every screen object owns
-// one and the display's back buffer is one. Frames are plain 64-byte aligned buffers, zeroed when
-// made; the pixel kernels write them directly and the text code draws into them through a
-// memory "device context" (a frame with a selected font).
+// one and the display's back buffer is one. Frames are plain 64-byte aligned buffers; the pixel
+// kernels write them directly and the text code draws into them through a memory "device
+// context" (a frame with a selected font).
+//
+// Making or filling a frame only notes the pixel it is to hold: the pixels are written at the
+// first access to them (GetBits, Lock, GetDC and the picture's own readers), so that a picture
+// made and dropped again unseen (the page of every text line while fast-forwarding) costs no
+// writing. A pointer to a frame's pixels is therefore taken anew after Create or Fill.
 #pragma once
 
 #include <array>
@@ -92,7 +97,8 @@ public:
     // Trim rectangle of every frame: the bounding box of its pixels whose alpha is not 0, or
     // the whole frame when it has none. False when not valid.
     bool ComputeTrimRects();
-    // Fills the whole frame with the pixel. False when not valid or the frame is absent.
+    // Fills the whole frame with the pixel (written at the next access, as Create's). False
+    // when not valid or the frame is absent.
     bool Fill(uint32_t pixel, int32_t frame);
 
     // 0 while the picture is not valid.
@@ -123,7 +129,8 @@ public:
     void SetTrimWidth(int32_t value, int32_t frame);
     void SetTrimHeight(int32_t value, int32_t frame);
 
-    // The frame's first pixel; null when the frame is absent.
+    // The frame's first pixel, its pixels written first when a fill is owed; null when the
+    // frame is absent.
     uint32_t* GetBits(int32_t frame) const;
     // Fills the record with the pitch and the frame's pixels: 0 on success, -1 (record cleared)
     // when the frame is absent. Unlock does nothing.
@@ -146,8 +153,13 @@ private:
 
     static bool FrameIndexOk(int32_t frame) { return frame >= 0 && frame < kMaxFrames; }
     bool TakePsdFrames(CPSD& psd);
+    // Writes the pixel that Create or Fill left owed to the frame.
+    void WriteOwedFill(int32_t frame) const;
 
     std::array<FrameBuffer, kMaxFrames> frames_;
+    // The frames whose fill is still to be written, and with which pixel.
+    mutable std::array<bool, kMaxFrames> fillOwed_{};
+    std::array<uint32_t, kMaxFrames> owedPixel_{};
     std::unique_ptr<tagDIB_INFO> info_;
     std::unique_ptr<tagMEMORY_DC> dc_;
     uint8_t hasAlpha_ = 0;

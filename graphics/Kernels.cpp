@@ -49,6 +49,11 @@ void BlendAlphaMmx(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t
     kernel_simd::Active().BlendAlphaMmx(dst, dstPitch, src, width, height, srcPitch);
 }
 
+void BlendAlphaMmxOntoZeros(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
+                            int32_t height, int32_t srcPitch) {
+    kernel_simd::Active().BlendAlphaMmxOntoZeros(dst, dstPitch, src, width, height, srcPitch);
+}
+
 void BlendAlphaOpacity(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                        int32_t height, int32_t srcPitch, int32_t opacity) {
     kernel_ref::BlendAlphaOpacity(dst, dstPitch, src, width, height, srcPitch, opacity);

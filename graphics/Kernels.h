@@ -21,6 +21,10 @@ void BlendAlpha(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t wi
                 int32_t srcPitch);
 void BlendAlphaMmx(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                    int32_t height, int32_t srcPitch);
+// What BlendAlphaMmx draws onto a rectangle of zeros, written without reading the destination:
+// every pixel of the rectangle is written, so that clearing it first is needless.
+void BlendAlphaMmxOntoZeros(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
+                            int32_t height, int32_t srcPitch);
 
 // Alpha blend with A' = (A * opacity) >> 8 (opacity 1-254); A' = 0 leaves the pixel. Formula on
 // B, G, R, destination alpha kept. Both forms give the same result.

@@ -71,6 +71,20 @@ void BlendAlphaMmx(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t
     });
 }
 
+void BlendAlphaMmxOntoZeros(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
+                            int32_t height, int32_t srcPitch) {
+    ForRect(dst, dstPitch, src, width, height, srcPitch, [](uint32_t s, uint32_t) {
+        const uint32_t a = s >> 24;
+        if (a == 0) {
+            return 0u;
+        }
+        if (a == 255) {
+            return s;
+        }
+        return 0xFF000000u | MixRgb(s, 0, a);
+    });
+}
+
 void BlendAlphaOpacity(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                        int32_t height, int32_t srcPitch, int32_t opacity) {
     const uint32_t op = static_cast<uint32_t>(Clamp255(opacity));

@@ -11,6 +11,8 @@ void BlendAlpha(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t wi
                 int32_t srcPitch);
 void BlendAlphaMmx(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                    int32_t height, int32_t srcPitch);
+void BlendAlphaMmxOntoZeros(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
+                            int32_t height, int32_t srcPitch);
 void BlendAlphaOpacity(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                        int32_t height, int32_t srcPitch, int32_t opacity);
 void BlendAlphaDarken(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
@@ -53,6 +55,7 @@ namespace kernel_simd {
 // The vectorised forms of one instruction set.
 struct Table {
     void (*BlendAlphaMmx)(uint32_t*, int32_t, const uint32_t*, int32_t, int32_t, int32_t);
+    void (*BlendAlphaMmxOntoZeros)(uint32_t*, int32_t, const uint32_t*, int32_t, int32_t, int32_t);
     void (*BlendAlphaOpacity)(uint32_t*, int32_t, const uint32_t*, int32_t, int32_t, int32_t,
                               int32_t);
     void (*BlendAlphaDarkenMmx)(uint32_t*, int32_t, const uint32_t*, int32_t, int32_t, int32_t,

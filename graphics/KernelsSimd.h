@@ -3,8 +3,11 @@
 // points go into) first; everything here has internal linkage so that code built for AVX2 is
 // never shared with code that runs without it.
 //
-// The arithmetic is that of kernel_ref, lane by lane: every product of two bytes fits a 16-bit
-// lane unsigned (255 * 255 = 65025), so the formula needs no saturation and no wider lanes.
+// The arithmetic is that of kernel_ref, lane by lane. A pixel's even bytes (B, R) and odd bytes
+// (G, A) are worked in 16-bit lanes of their own, the even ones masked in place and the odd ones
+// shifted down, so that no byte is unpacked or packed: shuffles are the scarcest instructions.
+// Every product of a byte and a weight fits its lane unsigned, and so does the formula's sum as
+// long as the two weights add up to at most 257 (255 * 257 = 65535): no saturation is needed.
 #pragma once
 
 #include "graphics/KernelsRef.h"
@@ -20,38 +23,71 @@ constexpr int32_t N = V::N;
 inline R AlphaMask() {
     return V::Set1(0xFF000000u);
 }
-inline R RgbMask() {
-    return V::Set1(0x00FFFFFFu);
-}
 
 // a where the mask is set, b elsewhere.
 inline R Select(R mask, R a, R b) {
     return V::Or(V::And(mask, a), V::AndNot(mask, b));
 }
 
-// The formula on every byte, with the weights given per 16-bit lane.
-inline R Mix16(R s16, R d16, R a16) {
-    const R inv = V::Xor(a16, V::Set16(255));
-    return V::template Srl16<8>(V::Add16(V::Mul16(s16, a16), V::Mul16(d16, inv)));
+inline R LowBytes() {
+    return V::Set1(0x00FF00FFu);
+}
+
+// Weights for the 16-bit lanes: the low lane of each pixel's 32 bits takes lo, the high one hi.
+inline R Lanes(uint32_t lo, uint32_t hi) {
+    return V::Set1(lo | hi << 16);
+}
+
+// (s * ws + d * wd) >> 8 for every byte, the weights given per lane of the even bytes (B, R) and
+// of the odd bytes (G, A).
+inline R MixLanes(R s, R d, R sEven, R dEven, R sOdd, R dOdd) {
+    const R low = LowBytes();
+    const R even = V::Add16(V::Mul16(V::And(s, low), sEven), V::Mul16(V::And(d, low), dEven));
+    const R odd =
+        V::Add16(V::Mul16(V::template Srl16<8>(s), sOdd), V::Mul16(V::template Srl16<8>(d), dOdd));
+    return V::Or(V::template Srl16<8>(even), V::AndNot(low, odd));
+}
+
+// (p * w) >> 8 for every byte, with weights as in MixLanes.
+inline R ScaleLanes(R p, R wEven, R wOdd) {
+    const R low = LowBytes();
+    return V::Or(V::template Srl16<8>(V::Mul16(V::And(p, low), wEven)),
+                 V::AndNot(low, V::Mul16(V::template Srl16<8>(p), wOdd)));
+}
+
+// A weight 0-255 in the low byte of each pixel's 32 bits, spread to both of its lanes.
+inline R SpreadWeight(R w32) {
+    return V::Or(w32, V::template Sll32<16>(w32));
 }
 
 // The formula on every byte of N pixels, each pixel weighted by the source's own alpha.
 inline R MixBySourceAlpha(R s, R d) {
-    const R sl = V::UnpackLo8(s), sh = V::UnpackHi8(s);
-    return V::Pack16(Mix16(sl, V::UnpackLo8(d), V::AlphaBroadcast16(sl)),
-                     Mix16(sh, V::UnpackHi8(d), V::AlphaBroadcast16(sh)));
+    const R w = SpreadWeight(V::template Srl32<24>(s));
+    const R inv = V::Xor(w, LowBytes());
+    return MixLanes(s, d, w, inv, w, inv);
 }
 
-// The formula with a weight 0-255 held in the low byte of each pixel's 32-bit lane.
-inline R MixByLaneWeight(R s, R d, R w32) {
-    R b = V::Or(w32, V::template Sll32<8>(w32));
-    b = V::Or(b, V::template Sll32<16>(b));
-    return V::Pack16(Mix16(V::UnpackLo8(s), V::UnpackLo8(d), V::UnpackLo8(b)),
-                     Mix16(V::UnpackHi8(s), V::UnpackHi8(d), V::UnpackHi8(b)));
+// The formula on B, G and R with a weight 0-255 in the low byte of each pixel's 32 bits; the
+// destination's alpha is kept (weights 0 and 256 on the alpha lane).
+inline R MixKeepingAlpha(R s, R d, R w32) {
+    const R w = SpreadWeight(w32);
+    return MixLanes(s, d, w, V::Xor(w, LowBytes()), w32, V::Xor(w32, V::Set1(0x010000FFu)));
 }
 
-// Runs fn(dst, src) over every N pixels of each row; the last partial group of a row goes
-// through a small copy so that fn only ever sees whole vectors.
+// fn(dst, src) on the last count (fewer than N) pixels of a row, through a small copy so that
+// fn only ever sees whole vectors.
+template <typename Fn>
+inline void Partial(uint32_t* dst, const uint32_t* src, int32_t count, Fn fn) {
+    alignas(32) uint32_t d[N] = {};
+    alignas(32) uint32_t s[N] = {};
+    const size_t bytes = static_cast<size_t>(count) * 4;
+    std::memcpy(d, dst, bytes);
+    std::memcpy(s, src, bytes);
+    fn(d, s);
+    std::memcpy(dst, d, bytes);
+}
+
+// Runs fn(dst, src) over every N pixels of each row, the last partial group through Partial.
 template <typename Fn>
 inline void ForRect(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                     int32_t height, int32_t srcPitch, Fn fn) {
@@ -62,13 +98,7 @@ inline void ForRect(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_
             fn(dst + x, src + x);
         }
         if (x < width) {
-            alignas(32) uint32_t d[N] = {};
-            alignas(32) uint32_t s[N] = {};
-            const size_t bytes = static_cast<size_t>(width - x) * 4;
-            std::memcpy(d, dst + x, bytes);
-            std::memcpy(s, src + x, bytes);
-            fn(d, s);
-            std::memcpy(dst + x, d, bytes);
+            Partial(dst + x, src + x, width - x, fn);
         }
         dst += dstPitch;
         src += srcPitch;
@@ -79,35 +109,50 @@ inline int32_t Clamp255(int32_t v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-// Like ForRect, but offers each pair of vectors to pair(dst, s0, s1) first; when it returns
-// false the two go through fn one by one. Pictures are mostly runs of clear or opaque pixels,
-// and one test for eight (or sixteen) of them halves the tests.
-template <typename Pair, typename Fn>
-inline void ForRectPairs(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
-                         int32_t height, int32_t srcPitch, Pair pair, Fn fn) {
-    const int32_t pairs = width - width % (2 * N);
-    const int32_t whole = width - width % N;
+// The rest of a row from column x on, after the groups: whole vectors, then the last partial
+// one, each handed to fn(dst, vector).
+template <typename Fn>
+inline void FinishRow(uint32_t* dst, const uint32_t* src, int32_t x, int32_t width, Fn fn) {
+    for (; x + N <= width; x += N) {
+        fn(dst + x, V::Load(src + x));
+    }
+    if (x < width) {
+        Partial(dst + x, src + x, width - x,
+                [&fn](uint32_t* d, const uint32_t* s) { fn(d, V::Load(s)); });
+    }
+}
+
+// Like ForRect, but offers each group of G vectors (two or four) to group(dst, s0, s1) or
+// group(dst, s0, s1, s2, s3) first; when it returns false the vectors go through fn one by one.
+// Pictures are mostly runs of clear or opaque pixels, and one test for a whole group spares the
+// tests of its vectors.
+template <int32_t G, typename Group, typename Fn>
+inline void ForRectGroups(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
+                          int32_t height, int32_t srcPitch, Group group, Fn fn) {
+    static_assert(G == 2 || G == 4);
+    const int32_t groups = width - width % (G * N);
     for (int32_t y = 0; y < height; ++y) {
         int32_t x = 0;
-        for (; x < pairs; x += 2 * N) {
-            const R s0 = V::Load(src + x), s1 = V::Load(src + x + N);
-            if (!pair(dst + x, s0, s1)) {
-                fn(dst + x, s0);
-                fn(dst + x + N, s1);
+        for (; x < groups; x += G * N) {
+            uint32_t* dp = dst + x;
+            const uint32_t* sp = src + x;
+            const R s0 = V::Load(sp), s1 = V::Load(sp + N);
+            if constexpr (G == 2) {
+                if (!group(dp, s0, s1)) {
+                    fn(dp, s0);
+                    fn(dp + N, s1);
+                }
+            } else {
+                const R s2 = V::Load(sp + 2 * N), s3 = V::Load(sp + 3 * N);
+                if (!group(dp, s0, s1, s2, s3)) {
+                    fn(dp, s0);
+                    fn(dp + N, s1);
+                    fn(dp + 2 * N, s2);
+                    fn(dp + 3 * N, s3);
+                }
             }
         }
-        for (; x < whole; x += N) {
-            fn(dst + x, V::Load(src + x));
-        }
-        if (x < width) {
-            alignas(32) uint32_t d[N] = {};
-            alignas(32) uint32_t s[N] = {};
-            const size_t bytes = static_cast<size_t>(width - x) * 4;
-            std::memcpy(d, dst + x, bytes);
-            std::memcpy(s, src + x, bytes);
-            fn(d, V::Load(s));
-            std::memcpy(dst + x, d, bytes);
-        }
+        FinishRow(dst, src, x, width, fn);
         dst += dstPitch;
         src += srcPitch;
     }
@@ -116,30 +161,57 @@ inline void ForRectPairs(uint32_t* dst, int32_t dstPitch, const uint32_t* src, i
 void BlendAlphaMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                        int32_t height, int32_t srcPitch) {
     const R alpha = AlphaMask();
-    const auto pair = [alpha](uint32_t* dp, R s0, R s1) {
-        if (V::AllSet(V::CmpEq32(V::And(V::And(s0, s1), alpha), alpha))) {
+    // Four vectors to a test: opaque runs come out as plain copies.
+    const auto quad = [](uint32_t* dp, R s0, R s1, R s2, R s3) {
+        if (V::AllOpaque(V::And(V::And(s0, s1), V::And(s2, s3)))) {
             V::Store(dp, s0);
             V::Store(dp + N, s1);
+            V::Store(dp + 2 * N, s2);
+            V::Store(dp + 3 * N, s3);
             return true;
         }
-        return V::AllSet(V::CmpEq32(V::And(V::Or(s0, s1), alpha), V::Zero()));
+        return V::AllClear(V::Or(V::Or(s0, s1), V::Or(s2, s3)));
     };
     const auto one = [alpha](uint32_t* dp, R s) {
-        const R a = V::And(s, alpha);
-        const R opaque = V::CmpEq32(a, alpha);
-        if (V::AllSet(opaque)) {
+        if (V::AllOpaque(s)) {
             V::Store(dp, s);
             return;
         }
-        const R clear = V::CmpEq32(a, V::Zero());
-        if (V::AllSet(clear)) {
+        if (V::AllClear(s)) {
             return;
         }
+        const R a = V::And(s, alpha);
         const R d = V::Load(dp);
         const R mixed = V::Or(MixBySourceAlpha(s, d), alpha);
-        V::Store(dp, Select(clear, d, Select(opaque, s, mixed)));
+        V::Store(dp, Select(V::CmpEq32(a, V::Zero()), d, Select(V::CmpEq32(a, alpha), s, mixed)));
     };
-    ForRectPairs(dst, dstPitch, src, width, height, srcPitch, pair, one);
+    ForRectGroups<4>(dst, dstPitch, src, width, height, srcPitch, quad, one);
+}
+
+void BlendAlphaMmxOntoZerosImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
+                                int32_t height, int32_t srcPitch) {
+    const R alpha = AlphaMask();
+    const auto quad = [](uint32_t* dp, R s0, R s1, R s2, R s3) {
+        const R all = V::And(V::And(s0, s1), V::And(s2, s3));
+        const R any = V::Or(V::Or(s0, s1), V::Or(s2, s3));
+        if (!V::AllOpaque(all) && !V::AllClear(any)) {
+            return false;
+        }
+        // A clear group leaves zeros, an opaque one its own pixels.
+        const bool opaque = V::AllOpaque(all);
+        V::Store(dp, opaque ? s0 : V::Zero());
+        V::Store(dp + N, opaque ? s1 : V::Zero());
+        V::Store(dp + 2 * N, opaque ? s2 : V::Zero());
+        V::Store(dp + 3 * N, opaque ? s3 : V::Zero());
+        return true;
+    };
+    const auto one = [alpha](uint32_t* dp, R s) {
+        const R a = V::And(s, alpha);
+        const R mixed = V::Or(MixBySourceAlpha(s, V::Zero()), alpha);
+        V::Store(dp, Select(V::CmpEq32(a, V::Zero()), V::Zero(),
+                            Select(V::CmpEq32(a, alpha), s, mixed)));
+    };
+    ForRectGroups<4>(dst, dstPitch, src, width, height, srcPitch, quad, one);
 }
 
 void BlendAlphaOpacityImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
@@ -150,32 +222,22 @@ void BlendAlphaOpacityImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src,
         return; // no pixel can show
     }
     const R op = V::Set1(op32);
-    const R alpha = AlphaMask();
-    // Opaque pixels all take the same weights: the formula on the colours, and on the alpha
-    // lane weights 0 and 256, which keep the destination's alpha exactly.
-    const R fullWeight = V::Set16x4(static_cast<uint16_t>(full), static_cast<uint16_t>(full),
-                                    static_cast<uint16_t>(full), 0);
-    const R fullInverse =
-        V::Set16x4(static_cast<uint16_t>(255 - full), static_cast<uint16_t>(255 - full),
-                   static_cast<uint16_t>(255 - full), 256);
-    const auto opaqueStep = [fullWeight, fullInverse](uint32_t* dp, R s) {
-        const R d = V::Load(dp);
-        const R lo =
-            V::Add16(V::Mul16(V::UnpackLo8(s), fullWeight), V::Mul16(V::UnpackLo8(d), fullInverse));
-        const R hi =
-            V::Add16(V::Mul16(V::UnpackHi8(s), fullWeight), V::Mul16(V::UnpackHi8(d), fullInverse));
-        V::Store(dp, V::Pack16(V::template Srl16<8>(lo), V::template Srl16<8>(hi)));
+    // Opaque pixels all take the same weights, and keep the destination's alpha.
+    const V::Fixed weights = V::FixedWeights(full, true);
+    const auto opaqueStep = [weights](uint32_t* dp, R s) {
+        V::Store(dp, V::MixFixed(s, V::Load(dp), weights));
     };
-    const auto pair = [alpha, opaqueStep](uint32_t* dp, R s0, R s1) {
-        if (V::AllSet(V::CmpEq32(V::And(V::And(s0, s1), alpha), alpha))) {
+    // Two vectors to a test: the mixing needs the registers that more would take.
+    const auto pair = [opaqueStep](uint32_t* dp, R s0, R s1) {
+        if (V::AllOpaque(V::And(s0, s1))) {
             opaqueStep(dp, s0);
             opaqueStep(dp + N, s1);
             return true;
         }
         return false;
     };
-    const auto one = [op, alpha, opaqueStep](uint32_t* dp, R s) {
-        if (V::AllSet(V::CmpEq32(V::And(s, alpha), alpha))) {
+    const auto one = [op, opaqueStep](uint32_t* dp, R s) {
+        if (V::AllOpaque(s)) {
             opaqueStep(dp, s);
             return;
         }
@@ -186,15 +248,15 @@ void BlendAlphaOpacityImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src,
             return;
         }
         const R d = V::Load(dp);
-        const R mixed = V::Or(V::AndNot(alpha, MixByLaneWeight(s, d, a)), V::And(d, alpha));
-        V::Store(dp, Select(clear, d, mixed));
+        V::Store(dp, Select(clear, d, MixKeepingAlpha(s, d, a)));
     };
-    ForRectPairs(dst, dstPitch, src, width, height, srcPitch, pair, one);
+    ForRectGroups<2>(dst, dstPitch, src, width, height, srcPitch, pair, one);
 }
 
 void BlendAlphaDarkenMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                              int32_t height, int32_t srcPitch, int32_t brightness) {
-    const R bright = V::Set16(static_cast<uint16_t>(Clamp255(brightness)));
+    const uint32_t b = static_cast<uint32_t>(Clamp255(brightness));
+    const R bright = Lanes(b, b);
     const R alpha = AlphaMask();
     ForRect(dst, dstPitch, src, width, height, srcPitch,
             [bright, alpha](uint32_t* dp, const uint32_t* sp) {
@@ -204,13 +266,10 @@ void BlendAlphaDarkenMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* sr
                     return;
                 }
                 const R d = V::Load(dp);
-                const R sl = V::UnpackLo8(s), sh = V::UnpackHi8(s);
-                const R lo = Mix16(V::template Srl16<8>(V::Mul16(sl, bright)), V::UnpackLo8(d),
-                                   V::AlphaBroadcast16(sl));
-                const R hi = Mix16(V::template Srl16<8>(V::Mul16(sh, bright)), V::UnpackHi8(d),
-                                   V::AlphaBroadcast16(sh));
-                const R mixed = V::Or(V::AndNot(alpha, V::Pack16(lo, hi)), V::And(d, alpha));
-                V::Store(dp, Select(clear, d, mixed));
+                // The alpha byte of the darkened source plays no part: its lane keeps d's.
+                const R darkened = ScaleLanes(s, bright, bright);
+                V::Store(dp,
+                         Select(clear, d, MixKeepingAlpha(darkened, d, V::template Srl32<24>(s))));
             });
 }
 
@@ -315,14 +374,10 @@ void DarkenBufferImpl(uint32_t* pixels, int32_t width, int32_t height, int32_t a
     const int32_t clamped = amount < -255 ? -255 : (amount > 0 ? 0 : amount);
     const uint16_t k = static_cast<uint16_t>(255 + clamped);
     // The alpha lane is multiplied by 256 and shifted back: it comes out as it went in.
-    const R factor = V::Set16x4(k, k, k, 256);
+    const R even = Lanes(k, k), odd = Lanes(k, 256);
     const int64_t total = static_cast<int64_t>(width) * height;
     int64_t i = 0;
-    const auto step = [factor](uint32_t* p) {
-        const R s = V::Load(p);
-        V::Store(p, V::Pack16(V::template Srl16<8>(V::Mul16(V::UnpackLo8(s), factor)),
-                              V::template Srl16<8>(V::Mul16(V::UnpackHi8(s), factor))));
-    };
+    const auto step = [even, odd](uint32_t* p) { V::Store(p, ScaleLanes(V::Load(p), even, odd)); };
     for (; i + N <= total; i += N) {
         step(pixels + i);
     }
@@ -338,13 +393,12 @@ void DarkenBufferImpl(uint32_t* pixels, int32_t width, int32_t height, int32_t a
 void CrossfadeImpl(uint32_t* dst, int32_t dstPitchBytes, const uint32_t* first,
                    int32_t firstPitchBytes, const uint32_t* second, int32_t secondPitchBytes,
                    int32_t width, int32_t height, int32_t weight) {
-    const R w16 = V::Set16(static_cast<uint16_t>(Clamp255(weight)));
+    const V::Fixed w = V::FixedWeights(static_cast<uint32_t>(Clamp255(weight)), false);
     const R alpha = AlphaMask();
-    const auto step = [w16, alpha](uint32_t* dp, const uint32_t* pp, const uint32_t* qp) {
+    const auto step = [w, alpha](uint32_t* dp, const uint32_t* pp, const uint32_t* qp) {
         const R p = V::Load(pp);
         const R q = V::Load(qp);
-        const R mixed = V::Pack16(Mix16(V::UnpackLo8(p), V::UnpackLo8(q), w16),
-                                  Mix16(V::UnpackHi8(p), V::UnpackHi8(q), w16));
+        const R mixed = V::MixFixed(p, q, w);
         const R pClear = V::CmpEq32(V::And(p, alpha), V::Zero());
         const R qClear = V::CmpEq32(V::And(q, alpha), V::Zero());
         // The alpha of every case is the formula's; only the colour comes from one side.
@@ -403,9 +457,9 @@ void CopyWhereMaskBelowImpl(uint8_t threshold, const uint32_t* mask, const uint3
 
 // Every entry point of this instruction set, for the dispatcher.
 constexpr kernel_simd::Table kTable = {
-    BlendAlphaMmxImpl, BlendAlphaOpacityImpl, BlendAlphaDarkenMmxImpl,
-    CopyDarkenedImpl,  CopyGreyscaleMmxImpl,  BlendScaledImpl,
-    DarkenBufferImpl,  CrossfadeImpl,         CopyWhereMaskBelowImpl,
+    BlendAlphaMmxImpl, BlendAlphaMmxOntoZerosImpl, BlendAlphaOpacityImpl, BlendAlphaDarkenMmxImpl,
+    CopyDarkenedImpl,  CopyGreyscaleMmxImpl,       BlendScaledImpl,       DarkenBufferImpl,
+    CrossfadeImpl,     CopyWhereMaskBelowImpl,
 };
 
 } // namespace

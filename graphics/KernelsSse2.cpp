@@ -14,20 +14,10 @@ struct V {
     static void Store(uint32_t* p, R v) { _mm_storeu_si128(reinterpret_cast<R*>(p), v); }
     static R Zero() { return _mm_setzero_si128(); }
     static R Set1(uint32_t v) { return _mm_set1_epi32(static_cast<int32_t>(v)); }
-    static R Set16(uint16_t v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
-    static R Set16x4(uint16_t b, uint16_t g, uint16_t r, uint16_t a) {
-        return _mm_setr_epi16(static_cast<int16_t>(b), static_cast<int16_t>(g),
-                              static_cast<int16_t>(r), static_cast<int16_t>(a),
-                              static_cast<int16_t>(b), static_cast<int16_t>(g),
-                              static_cast<int16_t>(r), static_cast<int16_t>(a));
-    }
     static R And(R a, R b) { return _mm_and_si128(a, b); }
     static R Or(R a, R b) { return _mm_or_si128(a, b); }
     static R Xor(R a, R b) { return _mm_xor_si128(a, b); }
     static R AndNot(R a, R b) { return _mm_andnot_si128(a, b); }
-    static R UnpackLo8(R a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
-    static R UnpackHi8(R a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
-    static R Pack16(R lo, R hi) { return _mm_packus_epi16(lo, hi); }
     static R Mul16(R a, R b) { return _mm_mullo_epi16(a, b); }
     static R Add16(R a, R b) { return _mm_add_epi16(a, b); }
     static R Add32(R a, R b) { return _mm_add_epi32(a, b); }
@@ -38,15 +28,38 @@ struct V {
     static R CmpGt32(R a, R b) { return _mm_cmpgt_epi32(a, b); }
     static R SubsU8(R a, R b) { return _mm_subs_epu8(a, b); }
     static bool AllSet(R mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    // Every alpha byte is 255, or 0.
+    static bool AllOpaque(R p) {
+        const R alpha = Set1(0xFF000000u);
+        return AllSet(CmpEq32(And(p, alpha), alpha));
+    }
+    static bool AllClear(R p) { return AllSet(CmpEq32(And(p, Set1(0xFF000000u)), Zero())); }
+
+    // The formula with fixed weights, the bytes unpacked to 16 bits: w for the source and
+    // 255 - w for the destination on B, G and R, and on the alpha byte too unless it keeps the
+    // destination's (weights 0 and 256).
+    struct Fixed {
+        R s, d;
+    };
+    static Fixed FixedWeights(uint32_t w, bool keepAlpha) {
+        const auto f = static_cast<int16_t>(w), g = static_cast<int16_t>(255 - w);
+        const int16_t fa = keepAlpha ? int16_t{0} : f, ga = keepAlpha ? int16_t{256} : g;
+        return {_mm_setr_epi16(f, f, f, fa, f, f, f, fa), _mm_setr_epi16(g, g, g, ga, g, g, g, ga)};
+    }
+    static R MixFixed(R s, R d, const Fixed& w) {
+        const R z = _mm_setzero_si128();
+        const R lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, z), w.s),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(d, z), w.d));
+        const R hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, z), w.s),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(d, z), w.d));
+        return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+    }
     // out[i] = row[index[i]] for i below count.
     static void Pick(uint32_t* out, const uint32_t* row, const int32_t* index, int32_t count) {
 #pragma GCC unroll 8
         for (int32_t i = 0; i < count; ++i) {
             out[i] = row[index[i]];
         }
-    }
-    static R AlphaBroadcast16(R a) {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF);
     }
 };
 
@@ -62,9 +75,11 @@ const kernel_simd::Table& kernel_simd::Sse2Table() {
 
 namespace {
 constexpr kernel_simd::Table kScalar = {
-    kernel_ref::BlendAlphaMmx, kernel_ref::BlendAlphaOpacity, kernel_ref::BlendAlphaDarkenMmx,
-    kernel_ref::CopyDarkened,  kernel_ref::CopyGreyscaleMmx,  kernel_ref::BlendScaled,
-    kernel_ref::DarkenBuffer,  kernel_ref::Crossfade,         kernel_ref::CopyWhereMaskBelow,
+    kernel_ref::BlendAlphaMmx,     kernel_ref::BlendAlphaMmxOntoZeros,
+    kernel_ref::BlendAlphaOpacity, kernel_ref::BlendAlphaDarkenMmx,
+    kernel_ref::CopyDarkened,      kernel_ref::CopyGreyscaleMmx,
+    kernel_ref::BlendScaled,       kernel_ref::DarkenBuffer,
+    kernel_ref::Crossfade,         kernel_ref::CopyWhereMaskBelow,
 };
 } // namespace
 

@@ -46,6 +46,7 @@ void GiveFontsToTextObjects(platform::GlyphSource* message, platform::GlyphSourc
 } // namespace
 
 bool CScript::Tick() {
+    ShowPendingDeveloperCaption();
     platform::PumpEvents();
     AdvanceSoundChannels();
     RestartMusicAtLoopPoint();

@@ -17,9 +17,11 @@
 #include "shell/TMainForm.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 uint8_t SelectCenter = 1;
 uint8_t NameCenter = 1;
@@ -448,14 +450,15 @@ int32_t CScript::FindNamePlaceholder() const {
     if (PageText.empty())
         return 0;
     const std::string_view page(PageText.data(), ::strnlen(PageText.data(), PageText.size()));
-    const auto placeholder = [](size_t row) {
+    std::array<std::string_view, 2> placeholders;
+    for (size_t row = 0; row < placeholders.size(); ++row) {
         const game::tagNAME_SUBST& r = game::NameSubstitutionTable[row];
-        return std::string_view(r.Placeholder, ::strnlen(r.Placeholder, sizeof r.Placeholder));
-    };
+        placeholders[row] = {r.Placeholder, ::strnlen(r.Placeholder, sizeof r.Placeholder)};
+    }
     for (size_t i = 0; i < page.size();) {
-        for (size_t row = 0; row < 2; ++row) {
-            const std::string_view p = placeholder(row);
-            if (!p.empty() && page.substr(i, p.size()) == p)
+        for (size_t row = 0; row < placeholders.size(); ++row) {
+            const std::string_view p = placeholders[row];
+            if (!p.empty() && page[i] == p[0] && page.compare(i, p.size(), p) == 0)
                 return static_cast<int32_t>(row + 1);
         }
         i += IsLeadByte(static_cast<uint8_t>(page[i])) ? 2 : 1;

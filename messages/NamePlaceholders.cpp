@@ -2,7 +2,9 @@
 #include "data/GameConfig.h"
 #include "script/CScript.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -27,21 +29,31 @@ bool AppendCharacters(char* out, size_t outSize, size_t& used, const char* text,
 void CScript::SubstituteNamePlaceholders(char* out, size_t outSize, const char* text) const {
     if (!out || outSize == 0)
         return;
+    // Every text line of a page comes here, most without a placeholder: the rows are measured
+    // once, and a character is compared with a placeholder only when it starts like one.
+    struct Row {
+        std::string_view placeholder, value;
+    };
+    std::array<Row, game::NameSubstitutionTable.size()> rows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const game::tagNAME_SUBST& r = game::NameSubstitutionTable[i];
+        rows[i] = {{r.Placeholder, ::strnlen(r.Placeholder, sizeof r.Placeholder)},
+                   {r.Value, ::strnlen(r.Value, sizeof r.Value)}};
+    }
     size_t used = 0;
     const char* p = text ? text : "";
     while (*p) {
         // Placeholders count only where a character starts.
         bool replaced = false;
-        for (const game::tagNAME_SUBST& row : game::NameSubstitutionTable) {
-            const size_t length = ::strnlen(row.Placeholder, sizeof row.Placeholder);
-            if (length == 0 || std::strncmp(p, row.Placeholder, length) != 0)
+        for (const Row& row : rows) {
+            const std::string_view name = row.placeholder;
+            if (name.empty() || *p != name[0] || std::strncmp(p, name.data(), name.size()) != 0)
                 continue;
-            if (!AppendCharacters(out, outSize, used, row.Value,
-                                  ::strnlen(row.Value, sizeof row.Value))) {
+            if (!AppendCharacters(out, outSize, used, row.value.data(), row.value.size())) {
                 out[used] = 0;
                 return;
             }
-            p += length;
+            p += name.size();
             replaced = true;
             break;
         }

@@ -535,7 +535,12 @@ public:
 
     // --- what the interpreter asks of the shell, the menus and the developer tools ---
     void RefreshFlagViewer();
+    // The caption follows every statement, but reaches the window (a request to the window
+    // system each time) at most once a frame; the frame tick and the idle main loop show the
+    // one still pending, so that the window never shows a statement older than the last one
+    // while the game waits.
     void ShowDeveloperCaption(const char* caption);
+    static void ShowPendingDeveloperCaption();
     void UpdateSaveMenu(bool on);
     void ShowRunModeInMenu();
     void ShowAutoSelectChoicesOff();

@@ -8,3 +8,6 @@ extern FlagViewerRefreshFn FlagViewerRefresh;
 // Empties the jump dialog's line number (EdJump); null while no dialog exists.
 using JumpLineClearFn = void (*)();
 extern JumpLineClearFn JumpLineClear;
+
+// Forgets the developer caption last shown and the one pending (a new run of the program).
+void ResetDeveloperCaption();

@@ -1,5 +1,6 @@
 #include "script/Globals.h"
 
+#include "script/DeveloperSeams.h"
 #include "shell/TMainForm.h"
 
 #include <new>
@@ -43,4 +44,5 @@ void ResetGlobals() {
     MakePlaceholderPictures = 0;
     JumpTargetLine = 0;
     HeldInput = LatchedInput = 0;
+    ResetDeveloperCaption();
 }

@@ -29,6 +29,9 @@ namespace {
 constexpr int32_t kMinimumWidth = 800;
 constexpr int32_t kMinimumHeight = 600;
 constexpr int32_t kMinimumDepth = 15;
+// At most this many statements run between two looks at the window's messages, whatever the
+// clock says (a clock that stands still, as in the tests, still lets messages through).
+constexpr int32_t kStatementsPerPump = 100;
 
 // A script or picture archive with its patch. A missing or damaged archive is reported (not in
 // developer mode) and the game goes on with loose files; the patch is attached either way.
@@ -155,12 +158,26 @@ void TMainForm::RunMainLoop() {
     if (mainLoopStarted_)
         return;
     mainLoopStarted_ = true;
+    // Statements that do not wait come thousands to a millisecond (fast-forward above all):
+    // the window's messages are fetched between them once the clock has moved on or enough of
+    // them have run, not after every one.
+    platform::Clock& clock = platform::GetClock();
+    bool pumped = false;
+    uint32_t pumpedAt = 0;
+    int32_t sincePump = 0;
     while (!Terminating) {
-        platform::PumpEvents();
+        const uint32_t now = clock.NowMs();
+        if (!pumped || now != pumpedAt || ++sincePump >= kStatementsPerPump) {
+            platform::PumpEvents();
+            pumped = true;
+            pumpedAt = now;
+            sincePump = 0;
+        }
         if (Terminating)
             break;
         if (!(window_ && window_->IsActive()) && !Settings.SystemNoActive) {
-            platform::GetClock().SleepMs(100);
+            CScript::ShowPendingDeveloperCaption();
+            clock.SleepMs(100);
             continue;
         }
         CScript* script = EngineObjects.MainScript;

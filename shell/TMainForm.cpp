@@ -14,53 +14,11 @@
 #include "script/Globals.h"
 #include "settings/Settings.h"
 #include "shell/DisplayModes.h"
+#include "shell/FormEvents.h"
 #include "shell/ProgramIcon.h"
-#include "shell/Shortcuts.h"
 #include "shell/Startup.h"
 
 #include <ctime>
-
-// What the window reports, handed to the form's handlers.
-class TMainForm::Events : public platform::WindowListener {
-public:
-    explicit Events(TMainForm& form) : form_(form) {}
-    void OnShown() override { form_.FormShow(); }
-    void OnPostedMessage(uint32_t message, intptr_t) override { form_.Dispatch(message); }
-    bool OnCloseRequest() override { return form_.FormCloseQuery(); }
-    void OnActivationChanged(bool active) override {
-        if (active)
-            form_.AppActivate();
-        else
-            form_.AppDeactivate();
-    }
-    void OnMouseMove(const platform::MouseEvent& e) override {
-        form_.FormMouseMove(e.client.x, e.client.y);
-    }
-    // Key preview: the menu items' shortcuts first, then the form's key handler.
-    void OnKeyDown(const platform::KeyEvent& e) override {
-        if (!TakeMenuShortcut(e))
-            form_.FormKeyDown(e);
-    }
-    void OnKeyUp(const platform::KeyEvent& e) override { form_.FormKeyUp(e); }
-    void OnMouseDown(const platform::MouseEvent& e) override { form_.FormMouseDown(e); }
-    void OnMouseUp(const platform::MouseEvent& e) override { form_.FormMouseUp(e); }
-    void OnWheel(const platform::WheelEvent& e) override {
-        if (e.direction > 0)
-            form_.FormMouseWheelUp(e.modifiers);
-        else
-            form_.FormMouseWheelDown(e.modifiers);
-    }
-    void OnContextMenu(const platform::MouseEvent& e) override {
-        if (form_.FormContextPopup(e))
-            form_.ShowPopupMenu(e.client);
-    }
-    void OnFilesDropped(const std::vector<std::string>& paths) override {
-        form_.WMDropFiles(paths);
-    }
-
-private:
-    TMainForm& form_;
-};
 
 TMainForm::TMainForm(const std::vector<std::string>& words) {
     DeleteScreenObjects();
@@ -82,7 +40,7 @@ bool TMainForm::FormCreate() {
     if (!window_)
         return false;
     window_->SetIcon(ProgramIcon());
-    events_ = std::make_unique<Events>(*this);
+    events_ = std::make_unique<FormEvents>(*this);
     window_->SetListener(events_.get());
     CreateMenus();
     window_->Post(platform::WM_USER);

@@ -220,8 +220,7 @@ public:
     void WMDropFiles(const std::vector<std::string>& nativePaths);
 
 private:
-    class Events;
-    // The window goes before the listener it calls.
+    // The window goes before the listener it calls (a FormEvents).
     std::unique_ptr<platform::WindowListener> events_;
     std::unique_ptr<platform::GameWindow> window_;
     uint8_t windowFlag_ = 1; // [Display] Window as last read

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -107,6 +108,53 @@ TEST(Bitmap, FillWritesOneFrameOnly) {
     ASSERT_TRUE(bmp.Fill(0x80123456u, 1));
     EXPECT_EQ(FramePixels(bmp, 1), std::vector<uint32_t>(6, 0x80123456u));
     EXPECT_EQ(FramePixels(bmp, 0), std::vector<uint32_t>(6, 0u));
+}
+
+// Creating and filling only note the pixel; every way to the pixels sees it written, over
+// whatever the memory held, and pixels drawn after it stay.
+TEST(Bitmap, FillsReachEveryReaderOfThePixels) {
+    testing_support::RecordedEnvironment env;
+    CDIBitmap bmp;
+    // The memory of a picture just freed, full of colour, is what a new one of its size gets.
+    ASSERT_TRUE(bmp.Create(300, 200, 1, true));
+    std::fill_n(bmp.GetBits(0), 300 * 200, 0xDEADBEEFu);
+    ASSERT_TRUE(bmp.Create(300, 200, 2, false));
+    EXPECT_EQ(FramePixels(bmp, 0), std::vector<uint32_t>(300 * 200, 0u));
+
+    // Lock and the device context write the fill first, as GetBits does.
+    ASSERT_TRUE(bmp.Fill(0x11223344u, 1));
+    tagDIB_LOCK lock;
+    ASSERT_EQ(bmp.Lock(&lock, 1), 0);
+    EXPECT_EQ(lock.Bits[0], 0x11223344u);
+    EXPECT_EQ(lock.Bits[300 * 200 - 1], 0x11223344u);
+    ASSERT_TRUE(bmp.Fill(0x55667788u, 1));
+    tagMEMORY_DC* dc = bmp.GetDC(1);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->Bits[12345], 0x55667788u);
+    ASSERT_TRUE(bmp.Fill(0u, 1));
+    EXPECT_EQ(bmp.GetDC(1)->Bits[7], 0u); // the context held on to shows the new fill too
+    bmp.ReleaseDC();
+
+    // The last of several fills wins; what is drawn afterwards is not written over.
+    ASSERT_TRUE(bmp.Fill(0xFF000001u, 0));
+    ASSERT_TRUE(bmp.Fill(0xFF000002u, 0));
+    bmp.GetBits(0)[5] = 0x12345678u;
+    EXPECT_EQ(bmp.GetBits(0)[5], 0x12345678u);
+    EXPECT_EQ(bmp.GetBits(0)[6], 0xFF000002u);
+
+    // The trim rectangles read the filled pixels: a clear frame is trimmed to the whole frame
+    // (whatever it held before the fill), one with a single opaque pixel to that pixel.
+    ASSERT_TRUE(bmp.Create(8, 6, 1, false));
+    bmp.GetBits(0)[4 * 8 + 5] = 0xFF000000u;
+    ASSERT_TRUE(bmp.Fill(0u, 0));
+    ASSERT_TRUE(bmp.ComputeTrimRects());
+    EXPECT_EQ(bmp.GetTrimWidth(0), 8);
+    EXPECT_EQ(bmp.GetTrimHeight(0), 6);
+    bmp.GetBits(0)[2 * 8 + 3] = 0xFF000000u;
+    ASSERT_TRUE(bmp.ComputeTrimRects());
+    EXPECT_EQ(bmp.GetTrimLeft(0), 3);
+    EXPECT_EQ(bmp.GetTrimTop(0), 2);
+    EXPECT_EQ(bmp.GetTrimWidth(0), 1);
 }
 
 TEST(Bitmap, DeviceContextStaysOnItsFrameUntilReleased) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -38,6 +39,21 @@ protected:
         }
         return p;
     }
+    // Long runs of clear, opaque and partly transparent pixels, as in characters and windows,
+    // so that whole groups of vectors are clear or opaque.
+    std::vector<uint32_t> Runs(size_t count) {
+        std::vector<uint32_t> p(count);
+        size_t i = 0;
+        while (i < count) {
+            const uint32_t kind = rng_() % 3;
+            const size_t end = std::min(count, i + 1 + rng_() % 70);
+            for (; i < end; ++i) {
+                const uint32_t a = kind == 0 ? 0 : (kind == 1 ? 255 : rng_() % 256);
+                p[i] = a << 24 | (static_cast<uint32_t>(rng_()) & 0x00FFFFFF);
+            }
+        }
+        return p;
+    }
     int32_t Between(int32_t lo, int32_t hi) {
         return lo + static_cast<int32_t>(rng_() % static_cast<uint32_t>(hi - lo + 1));
     }
@@ -66,6 +82,8 @@ template <typename F> Rect Plain6(F f) {
 std::vector<Pair> Pairs() {
     return {
         {"BlendAlphaMmx", Plain6(BlendAlphaMmx), Plain6(kernel_ref::BlendAlphaMmx), 0, 0},
+        {"BlendAlphaMmxOntoZeros", Plain6(BlendAlphaMmxOntoZeros),
+         Plain6(kernel_ref::BlendAlphaMmxOntoZeros), 0, 0},
         {"BlendAlphaOpacityMmx", BlendAlphaOpacityMmx, kernel_ref::BlendAlphaOpacity, 0, 255},
         {"BlendAlphaDarkenMmx", BlendAlphaDarkenMmx, kernel_ref::BlendAlphaDarkenMmx, 0, 255},
         {"CopyDarkenedMmx", CopyDarkenedMmx, kernel_ref::CopyDarkened, 0, 255},
@@ -76,17 +94,36 @@ std::vector<Pair> Pairs() {
 TEST_P(FastForms, RectangleKernelsMatchTheScalarForms) {
     for (const Pair& k : Pairs()) {
         for (int round = 0; round < 60; ++round) {
-            const int32_t w = Between(1, 45), h = Between(1, 5);
+            // Wide enough for the groups of four vectors that are tested at once.
+            const int32_t w = Between(1, 140), h = Between(1, 5);
             const int32_t dstPitch = w + Between(0, 9), srcPitch = w + Between(0, 9);
             const int32_t dstStart = Between(0, 3), srcStart = Between(0, 3);
             const int32_t value = Between(k.lo, k.hi);
-            const std::vector<uint32_t> src = Picture(srcStart + srcPitch * h);
+            const size_t srcSize = srcStart + srcPitch * h;
+            const std::vector<uint32_t> src = round % 2 ? Runs(srcSize) : Picture(srcSize);
             std::vector<uint32_t> fast = Picture(dstStart + dstPitch * h + 4);
             std::vector<uint32_t> ref = fast;
             k.fast(fast.data() + dstStart, dstPitch, src.data() + srcStart, w, h, srcPitch, value);
             k.ref(ref.data() + dstStart, dstPitch, src.data() + srcStart, w, h, srcPitch, value);
             ASSERT_EQ(fast, ref) << k.name << " " << w << "x" << h << " value " << value;
         }
+    }
+}
+
+// Drawing onto zeros is what the blend gives over a cleared rectangle; the pixels around it
+// stay as they were.
+TEST_P(FastForms, BlendOntoZerosIsTheBlendOverAClearedRectangle) {
+    for (int round = 0; round < 40; ++round) {
+        const int32_t w = Between(1, 140), h = Between(1, 4), pitch = w + Between(0, 5);
+        const std::vector<uint32_t> src = Runs(static_cast<size_t>(pitch) * h);
+        std::vector<uint32_t> fast = Picture(static_cast<size_t>(pitch) * h + 2);
+        std::vector<uint32_t> cleared = fast;
+        for (int32_t y = 0; y < h; ++y) {
+            std::fill_n(cleared.begin() + 1 + y * pitch, w, 0u);
+        }
+        BlendAlphaMmxOntoZeros(fast.data() + 1, pitch, src.data(), w, h, pitch);
+        kernel_ref::BlendAlphaMmx(cleared.data() + 1, pitch, src.data(), w, h, pitch);
+        ASSERT_EQ(fast, cleared) << w << "x" << h;
     }
 }
 

@@ -48,6 +48,7 @@ const std::vector<std::pair<std::string, RectKernel>>& NamedKernels() {
     static const std::vector<std::pair<std::string, RectKernel>> kernels = {
         {"BlendAlpha", Without(BlendAlpha)},
         {"BlendAlphaMmx", Without(BlendAlphaMmx)},
+        {"BlendAlphaMmxOntoZeros", Without(BlendAlphaMmxOntoZeros)},
         {"BlendAlphaOpacity", With(BlendAlphaOpacity)},
         {"BlendAlphaOpacityMmx", With(BlendAlphaOpacityMmx)},
         {"BlendAlphaDarken", With(BlendAlphaDarken)},
@@ -111,6 +112,11 @@ TEST(AlphaBlendKernels, PixelResultsOfBothForms) {
         {"BlendAlphaMmx", 0x80FF8000, 0x00000000, 0, 0xFF7F4000},
         {"BlendAlpha", 0xFE102030, 0x00FFFFFF, 0, 0x00102030},
         {"BlendAlphaMmx", 0xFE102030, 0x00FFFFFF, 0, 0xFF102030},
+        // Onto zeros, whatever the rectangle held: a clear source leaves 0.
+        {"BlendAlphaMmxOntoZeros", 0x00123456, 0xDEADBEEF, 0, 0x00000000},
+        {"BlendAlphaMmxOntoZeros", 0xFF123456, 0xDEADBEEF, 0, 0xFF123456},
+        {"BlendAlphaMmxOntoZeros", 0x80FF8000, 0xDEADBEEF, 0, 0xFF7F4000},
+        {"BlendAlphaMmxOntoZeros", 0x01FFFFFF, 0xDEADBEEF, 0, 0xFF000000},
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -153,6 +154,34 @@ TEST_F(MainLoop, ARunThatEndsClosesTheWindowWithoutAsking) {
     EXPECT_EQ(system.ScriptedLeft(), 1u);
     EXPECT_FALSE(folder.Exists("orvel.ini"));
     EXPECT_FALSE(folder.Exists("SaveXXX.dat"));
+}
+
+// A loop of statements that never waits, on a clock that stands still: the window's messages
+// are looked at every hundred statements rather than after each one, and a close that comes
+// meanwhile ends the run within a hundred statements.
+TEST_F(MainLoop, StatementsThatNeverWaitStillLetTheMessagesThrough) {
+    WriteGame({.firstScript = Script({"@loop", "A=A+1", "goto loop"})});
+    int32_t pumps = 0, askedAt = -1;
+    std::function<void()> look = [&] {
+        ++pumps;
+        if (SaveData.Variables[0] >= 3000) {
+            askedAt = SaveData.Variables[0];
+            system.MainWindow()->RequestClose();
+            return;
+        }
+        system.AtTime(0, look); // at the next pump
+    };
+    system.AtTime(0, look);
+    dialogs.answers.push_back(platform::BoxResult::Yes);
+    StartForm();
+    Run();
+    EXPECT_TRUE(form->Window()->IsClosed());
+    ASSERT_GE(askedAt, 3000);
+    // Two statements a round (the jump lands past its label).
+    EXPECT_LE(SaveData.Variables[0] - askedAt, 50);
+    // The start-up's own few, then one for every hundred of the 6,000 statements.
+    EXPECT_GE(pumps, 60);
+    EXPECT_LE(pumps, 66);
 }
 
 TEST_F(MainLoop, AnInactiveWindowRunsNoStatements) {
