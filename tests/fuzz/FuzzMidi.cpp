@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,15 +27,6 @@ platform::MidiPlayer* Synthesiser() {
     return synth;
 }
 
-const std::string& FilePath() {
-    static const std::string path = [] {
-        char templ[] = "/tmp/orvel-fuzz-midi-XXXXXX";
-        const char* folder = mkdtemp(templ);
-        return std::string(folder ? folder : "/tmp") + "/f.mid";
-    }();
-    return path;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,13 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::MidiPlayer* synth = Synthesiser();
     if (!synth)
         return 0;
-    FILE* f = std::fopen(FilePath().c_str(), "wb");
-    if (!f)
-        return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     std::string error;
-    if (!synth->Play(FilePath(), error))
+    if (!synth->Play(std::vector<uint8_t>(data, data + size), error))
         return 0;
     static std::array<int16_t, 2 * 2048> out;
     for (int chunk = 0; chunk < 8; ++chunk)
