@@ -22,6 +22,8 @@ public:
     size_t Decode(uint8_t* out, size_t maxBytes) override {
         if (bits_ == 16) {
             const size_t n = std::min(maxBytes - maxBytes % 2, data_.size() - at_);
+            if (n == 0) // an empty data chunk has no bytes to copy from
+                return 0;
             std::memcpy(out, data_.data() + at_, n);
             at_ += n;
             return n;

@@ -122,6 +122,15 @@ TEST_F(Decoding, EightBitMidpointIsSilence) {
     EXPECT_EQ(AsSamples(Convert(Riff(chunks))), (std::vector<int16_t>{0, -32768, 32512, 256}));
 }
 
+TEST_F(Decoding, AnEmptyDataChunkDecodesToNothing) {
+    for (const uint16_t bits : {uint16_t{8}, uint16_t{16}}) {
+        SCOPED_TRACE(bits);
+        std::vector<std::vector<uint8_t>> chunks{Chunk("fmt ", FormatBody(1, 2, 11025, bits, 0)),
+                                                 Chunk("data", {})};
+        EXPECT_TRUE(Convert(Riff(chunks)).empty());
+    }
+}
+
 TEST_F(Decoding, VorbisInWaveDecodesToOggdecsPcm) {
     MakeVorbis(2, 44100, 1.5);
     ASSERT_GT(frames, 60000u);
