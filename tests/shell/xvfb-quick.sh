@@ -41,9 +41,10 @@ forest_page() { route_page 1E4D2B; }
 auto_icon=(688 402)
 skip_icon=(628 402)
 
-# The player has slowed auto mode down (its wait after a voice 5 x 19 + 100 ms by default):
-# the page that auto mode shows stays a little longer than two seconds.
-printf '[Skip]\r\nWait=60\r\n' >"$work/game/orvel.ini"
+# The player has slowed auto mode down (its wait after a voice 5 x 19 + 100 ms by default,
+# here 150 x 19 + 100): the page that auto mode shows stays about four seconds, long enough for
+# its screenshots and checks even on a machine busy with other tests.
+printf '[Skip]\r\nWait=150\r\n' >"$work/game/orvel.ini"
 start_program
 find_window
 start_from_title
