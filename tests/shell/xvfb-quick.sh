@@ -22,10 +22,13 @@ set -euo pipefail
 . "$(dirname "$0")/xvfb-title.sh"
 . "$(dirname "$0")/xvfb-pages.sh"
 
-# The notice "［クイックセーブしました］", 13 characters of 24 pixels from the right edge.
+# The notice "［クイックセーブしました］", 13 characters of 24 pixels from the right edge. It
+# shows for about a second: the page is checked only on a screenshot that has it, so that the
+# screenshots come as often as a busy machine allows.
 quick_save_notice() {
-    hill_page
     expect_count 312x28+488+4 FFFFFF 100 "no quick-save notice"
+    [ -z "$why" ] || return 0
+    hill_page
 }
 # The routes after the choice, both characters in front of the sea or the forest, one line.
 route_page() { # the colour of the route's picture at 600,100
