@@ -2,6 +2,7 @@
 #include "platform/qt/QtWindowSystem.h"
 #include "platform/qt/QtWindows.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -46,6 +47,17 @@ QWidget* OwnerFor(bool ownedByMainWindow) {
     return top && top->isVisible() ? top : nullptr;
 }
 
+// Runs a modal dialog. Without a window manager (a bare X session, a kiosk) nobody hands the
+// focus back when a box closes, and the game, which pauses while its window is inactive, would
+// stay paused behind a box that is gone: the main window is made active again then.
+int RunModal(QDialog& dialog) {
+    const int result = dialog.exec();
+    QWidget* owner = OwnerFor(true);
+    if (owner && QApplication::activeWindow() == nullptr)
+        owner->activateWindow();
+    return result;
+}
+
 class QtDialogs : public DialogBackend {
 public:
     BoxResult ShowMessageBox(const MessageBoxRequest& r) override {
@@ -61,13 +73,13 @@ public:
             box.setDefaultButton(no);
             // Escape and the close box answer No, the safe answer.
             box.setEscapeButton(no);
-            box.exec();
+            RunModal(box);
             return box.clickedButton() == yes ? BoxResult::Yes : BoxResult::No;
         }
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
-        box.exec();
+        RunModal(box);
         return BoxResult::Ok;
     }
 
@@ -94,7 +106,7 @@ public:
         QObject::connect(buttons, &QDialogButtonBox::accepted, &view, &QDialog::accept);
         layout->addWidget(buttons);
         view.resize(560, 320);
-        view.exec();
+        RunModal(view);
     }
 
     std::optional<FontChoice> ChooseFont(const FontChoice& current) override {
@@ -105,7 +117,7 @@ public:
         dialog.setOption(QFontDialog::ScalableFonts);
         dialog.setOption(QFontDialog::DontUseNativeDialog);
         fontChooser_ = &dialog;
-        const int result = dialog.exec();
+        const int result = RunModal(dialog);
         fontChooser_ = nullptr;
         if (result != QDialog::Accepted)
             return std::nullopt;
@@ -148,7 +160,7 @@ public:
         dialog.setDirectory(QString::fromStdString(r.folder));
         if (!r.fileName.empty())
             dialog.selectFile(QString::fromStdString(r.fileName));
-        if (dialog.exec() != QDialog::Accepted)
+        if (RunModal(dialog) != QDialog::Accepted)
             return std::nullopt;
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty())

@@ -8,7 +8,9 @@
 #   - the maker's web page of the Help menu goes to the desktop's handler (a stand-in xdg-open
 #     first on the search path), and "起動エラー" comes up only when the handler fails;
 #   - SIGTERM, also while a box waits for its answer or the popup menu is open, ends the
-#     program without a question, and writes the settings file and the read marks.
+#     program without a question, and writes the settings file and the read marks;
+#   - on a machine without a sound device the start-up's boxes say so, and once they are
+#     answered the game goes on to its title, silent.
 # The program runs without the test switch that answers its boxes: the settings dialog exists
 # then, and every box is a window of its own that the test would see.
 #
@@ -170,3 +172,30 @@ done
 terminate_program
 [ "$status" -eq 0 ] || fail "the program ended with $status after SIGTERM with its popup open"
 echo "SIGTERM ended the program while its popup menu was open"
+
+# ---- No sound device ----
+# The boxes come one after another; each is answered with Return, as a player would. No window
+# manager hands the focus back to the game afterwards: the program itself must.
+SDL_AUDIODRIVER=no-such-driver "$program" "$work/game" >"$work/log" 2>&1 &
+pid=$!
+find_window
+answered=0
+for _ in $(seq 1 100); do
+    box="$(xdotool search --onlyvisible --pid "$pid" --name '' 2>/dev/null | while read -r w; do
+        name="$(xdotool getwindowname "$w" 2>/dev/null || true)"
+        [ -n "$name" ] && [ "$name" != 'ORVEL サンプルゲーム' ] && echo "$w"
+    done | head -n1 || true)"
+    if [ -n "$box" ]; then
+        xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+        answered=$((answered + 1))
+        sleep 0.3
+    elif [ "$answered" -ge 2 ]; then
+        break
+    fi
+    sleep 0.1
+done
+[ "$answered" -ge 2 ] || fail "no boxes about the missing sound device (answered $answered)"
+wait_for_title
+terminate_program
+[ "$status" -eq 0 ] || fail "the program ended with $status after SIGTERM without a sound device"
+echo "without a sound device the start-up's boxes came and went, and the title showed"
