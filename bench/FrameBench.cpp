@@ -2,7 +2,8 @@
 // yardsticks doing the same layer work in the same run:
 //   - pixman's OVER compositing (pixman is used here only, as a yardstick). Opaque pictures go
 //     to it as x8r8g8b8, which is how pixman is fastest with them; the others premultiplied.
-//     Debian's pixman has SSE2 and SSSE3 paths only, so it is compared with our SSE2 forms.
+//     Debian's pixman has SSE2 and SSSE3 paths only, so it is compared with our SSE2 and SSSE3
+//     forms.
 //   - the copy bound: clearing the buffer and copying every layer's on-screen rectangle with
 //     memcpy, the least any composition of these layers can cost. Our AVX2 forms are compared
 //     with it.
@@ -287,11 +288,12 @@ template <typename Scene> void Run(benchmark::State& state, const std::vector<La
     }
 }
 
-// Our display with the SSE2 forms (avx2 false) or the AVX2 forms of the kernels.
-void Ours(benchmark::State& state, const std::vector<Layer>& layers, bool avx2) {
-    const bool was = kernel_simd::UseAvx2(avx2);
+// Our display with the kernels of one instruction set.
+template <kernel_simd::Tier tier>
+void Ours(benchmark::State& state, const std::vector<Layer>& layers) {
+    const kernel_simd::Tier was = kernel_simd::UseTier(tier);
     Run<OurScene>(state, layers);
-    kernel_simd::UseAvx2(was);
+    kernel_simd::UseTier(was);
 }
 
 // One layer alone on a cleared frame (arguments: 0 for the frame, 1 for the zoomed frame; the
@@ -320,68 +322,93 @@ void RegisterAll() {
         Side run;
     };
     static const Named sides[] = {
-        {"Our", "Sse2",
-         [](benchmark::State& s, const std::vector<Layer>& l) { Ours(s, l, false); }},
-        {"Our", "Avx2", [](benchmark::State& s, const std::vector<Layer>& l) { Ours(s, l, true); }},
+        {"Our", "Sse2", Ours<kernel_simd::Tier::Sse2>},
+        {"Our", "Ssse3", Ours<kernel_simd::Tier::Ssse3>},
+        {"Our", "Avx2", Ours<kernel_simd::Tier::Avx2>},
         {"Pixman", "", Run<PixmanScene>},
         {"Copy", "", Run<CopyScene>},
+    };
+    // The fastest and slowest repetition as well, which survive when only the aggregates are
+    // reported.
+    const auto statistics = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics(
+                "min",
+                [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->ComputeStatistics("max", [](const std::vector<double>& v) {
+                return *std::max_element(v.begin(), v.end());
+            });
     };
     for (const Named& side : sides) {
         const Side run = side.run;
         const auto named = [&side](const char* scene) {
             return std::string(side.prefix) + scene + side.suffix;
         };
-        benchmark::RegisterBenchmark(named("Frame").c_str(), [run](benchmark::State& s) {
-            run(s, FrameLayers());
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(named("ZoomedFrame").c_str(), [run](benchmark::State& s) {
-            run(s, ZoomedLayers());
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(named("Layer").c_str(),
-                                     [run](benchmark::State& s) { run(s, OneLayer(s)); })
-            ->Apply(LayerArgs)
-            ->Unit(benchmark::kMicrosecond);
+        statistics(benchmark::RegisterBenchmark(
+            named("Frame").c_str(), [run](benchmark::State& s) { run(s, FrameLayers()); }));
+        statistics(benchmark::RegisterBenchmark(
+            named("ZoomedFrame").c_str(), [run](benchmark::State& s) { run(s, ZoomedLayers()); }));
+        statistics(benchmark::RegisterBenchmark(named("Layer").c_str(), [run](benchmark::State& s) {
+                       run(s, OneLayer(s));
+                   })->Apply(LayerArgs));
     }
 }
 
-// Prints the usual table, then how our frames compare with the yardsticks: the median of the
-// repetitions where there are several (also when only the aggregates are reported), else the
-// one run. CPU time, which a busy machine disturbs less than the wall clock.
+// Prints the usual table, then how our frames compare with the yardsticks: the ratio of the
+// medians of the repetitions where there are several (also when only the aggregates are
+// reported), else of the one run, and the range of both sides' repetitions. CPU time, which a
+// busy machine disturbs less than the wall clock.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                medians_[name] = r.GetAdjustedCPUTime();
+            Times& t = times_[r.run_name.str()];
+            const double time = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") {
+                    t.median = time;
+                } else if (r.aggregate_name == "min") {
+                    t.min = time;
+                } else if (r.aggregate_name == "max") {
+                    t.max = time;
+                }
             } else if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                single_[name].push_back(r.GetAdjustedCPUTime());
+                t.runs.push_back(time);
             }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nRatios (median CPU time; below 1 is faster than the yardstick):\n");
-        if (!kernel_simd::Avx2Available()) {
-            std::printf("(no AVX2 on this processor: the AVX2 rows run the SSE2 forms)\n");
+        std::printf("\nRatios of the medians (CPU time; below 1 is faster than the yardstick), and "
+                    "the range of the repetitions in us:\n");
+        for (const kernel_simd::Tier tier : {kernel_simd::Tier::Ssse3, kernel_simd::Tier::Avx2}) {
+            if (!kernel_simd::Available(tier)) {
+                std::printf("(no %s on this processor: its rows run the forms below it)\n",
+                            kernel_simd::NameOf(tier));
+            }
         }
         const auto ratio = [this](const std::string& ours, const std::string& theirs,
                                   const char* what, const char* goal) {
-            const double a = Time(ours), b = Time(theirs);
-            if (a > 0 && b > 0) {
-                std::printf("%-44s %5.2f   %s\n", (ours + " / " + what + ":").c_str(), a / b, goal);
+            const Times a = Of(ours), b = Of(theirs);
+            if (a.median > 0 && b.median > 0) {
+                std::printf("%-46s %5.2f  %-14s ours %.0f-%.0f, %s %.0f-%.0f\n",
+                            (ours + " / " + what + ":").c_str(), a.median / b.median, goal, a.min,
+                            a.max, what, b.min, b.max);
             }
         };
         ratio("OurFrameSse2", "PixmanFrame", "pixman", "(goal <= 0.5)");
+        ratio("OurFrameSsse3", "PixmanFrame", "pixman", "(goal <= 0.5)");
         ratio("OurFrameAvx2", "CopyFrame", "copy bound", "(goal <= 1.2)");
         ratio("OurFrameAvx2", "PixmanFrame", "pixman", "");
         ratio("OurFrameSse2", "CopyFrame", "copy bound", "");
+        ratio("OurFrameSsse3", "CopyFrame", "copy bound", "");
         ratio("OurZoomedFrameSse2", "PixmanZoomedFrame", "pixman", "");
+        ratio("OurZoomedFrameSsse3", "PixmanZoomedFrame", "pixman", "");
         ratio("OurZoomedFrameAvx2", "CopyZoomedFrame", "copy bound", "");
-        for (const char* form : {"Sse2", "Avx2"}) {
-            const std::string prefix = std::string("OurLayer") + form + "/";
-            for (const std::string& name : Names()) {
+        for (const kernel_simd::Tier tier : kernel_simd::kTiers) {
+            const std::string prefix = std::string("OurLayer") + kernel_simd::NameOf(tier) + "/";
+            for (const auto& [name, times] : times_) {
                 if (name.rfind(prefix, 0) == 0) {
                     const std::string rest = name.substr(prefix.size());
                     ratio(name, "PixmanLayer/" + rest, "pixman", "");
@@ -392,32 +419,26 @@ public:
     }
 
 private:
-    double Time(const std::string& name) {
-        if (medians_.count(name)) {
-            return medians_[name];
+    struct Times {
+        double median = 0, min = 0, max = 0;
+        std::vector<double> runs; // without repetitions: the one run
+    };
+    Times Of(const std::string& name) {
+        const auto it = times_.find(name);
+        if (it == times_.end()) {
+            return {};
         }
-        std::vector<double>& t = single_[name];
-        if (t.empty()) {
-            return 0.0;
+        Times t = it->second;
+        if (t.median == 0 && !t.runs.empty()) {
+            std::sort(t.runs.begin(), t.runs.end());
+            t.median = t.runs[t.runs.size() / 2];
+            t.min = t.runs.front();
+            t.max = t.runs.back();
         }
-        std::sort(t.begin(), t.end());
-        return t[t.size() / 2];
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& [name, time] : medians_) {
-            names.push_back(name);
-        }
-        for (const auto& [name, times] : single_) {
-            if (!medians_.count(name)) {
-                names.push_back(name);
-            }
-        }
-        return names;
+        return t;
     }
 
-    std::map<std::string, double> medians_;
-    std::map<std::string, std::vector<double>> single_;
+    std::map<std::string, Times> times_;
 };
 
 } // namespace

@@ -9,30 +9,44 @@
 
 namespace kernel_simd {
 
-bool Avx2Available() {
+bool Available(Tier tier) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool available = [] {
+    static const bool ssse3 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    static const bool avx2 = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    return available;
+    return tier == Tier::Sse2 || (tier == Tier::Ssse3 && ssse3) || (tier == Tier::Avx2 && avx2);
 #else
-    return false;
+    return tier == Tier::Sse2;
 #endif
 }
 
+const char* NameOf(Tier tier) {
+    return tier == Tier::Avx2 ? "Avx2" : (tier == Tier::Ssse3 ? "Ssse3" : "Sse2");
+}
+
 namespace {
-bool avx2On = true;
+Tier limit = Tier::Avx2;
 } // namespace
 
-bool UseAvx2(bool on) {
-    const bool was = avx2On;
-    avx2On = on;
+Tier UseTier(Tier highest) {
+    const Tier was = limit;
+    limit = highest;
     return was;
 }
 
 const Table& Active() {
-    return avx2On && Avx2Available() ? Avx2Table() : Sse2Table();
+    if (limit >= Tier::Avx2 && Available(Tier::Avx2)) {
+        return Avx2Table();
+    }
+    if (limit >= Tier::Ssse3 && Available(Tier::Ssse3)) {
+        return Ssse3Table();
+    }
+    return Sse2Table();
 }
 
 } // namespace kernel_simd

@@ -1,5 +1,5 @@
 // The fast kernels in AVX2. This file alone is built with AVX2 enabled; its code runs only after
-// the processor check has found AVX2 (kernel_simd::Avx2Available).
+// the processor check has found AVX2 (kernel_simd::Available).
 #include "graphics/KernelsRef.h"
 
 #if defined(__AVX2__)

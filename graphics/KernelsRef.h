@@ -70,15 +70,22 @@ struct Table {
     void (*CopyWhereMaskBelow)(uint8_t, const uint32_t*, const uint32_t*, uint32_t*, int32_t);
 };
 
-// SSE2 (always there on x86-64) and AVX2 (only when the processor has it). On processors
-// without either these are the scalar forms.
+// The instruction sets of the fast forms, from the baseline up: SSE2 (always there on x86-64),
+// SSSE3 and AVX2 (only when the processor has them). On processors without SSE2 every table
+// holds the scalar forms.
+enum class Tier { Sse2, Ssse3, Avx2 };
+constexpr Tier kTiers[] = {Tier::Sse2, Tier::Ssse3, Tier::Avx2};
+// "Sse2", "Ssse3", "Avx2".
+const char* NameOf(Tier tier);
 const Table& Sse2Table();
+const Table& Ssse3Table();
 const Table& Avx2Table();
-bool Avx2Available();
+bool Available(Tier tier);
 
-// The table the fast forms use now. AVX2 is taken when the processor has it; tests switch it
-// off to cover the SSE2 path as well. UseAvx2 returns the previous setting.
+// The table the fast forms use now: that of the highest tier the processor has, up to a limit
+// (at first the highest of all) that tests and benchmarks lower to cover the others. UseTier
+// sets the limit and returns the previous one.
 const Table& Active();
-bool UseAvx2(bool on);
+Tier UseTier(Tier highest);
 
 } // namespace kernel_simd

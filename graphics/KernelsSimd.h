@@ -1,7 +1,7 @@
 // The vectorised kernels, written once over a vector type V of N pixels. Included only by
-// KernelsSse2.cpp and KernelsAvx2.cpp, each of which defines V (and the namespace the entry
-// points go into) first; everything here has internal linkage so that code built for AVX2 is
-// never shared with code that runs without it.
+// KernelsSse2.cpp, KernelsSsse3.cpp and KernelsAvx2.cpp, each of which defines V (and the
+// namespace the entry points go into) first; everything here has internal linkage so that code
+// built for SSSE3 or AVX2 is never shared with code that runs without it.
 //
 // The arithmetic is that of kernel_ref, lane by lane. A pixel's even bytes (B, R) and odd bytes
 // (G, A) are worked in 16-bit lanes of their own, the even ones masked in place and the odd ones
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -60,18 +61,33 @@ inline R SpreadWeight(R w32) {
     return V::Or(w32, V::template Sll32<16>(w32));
 }
 
+// A vector type with a byte multiply-add mixes each pixel by its own weight itself
+// (W::MixPerPixel); the others work in lanes.
+template <typename W>
+concept MixesPerPixel = requires(typename W::R r) {
+    W::template MixPerPixel<0, true>(r, r, r);
+};
+
 // The formula on every byte of N pixels, each pixel weighted by the source's own alpha.
-inline R MixBySourceAlpha(R s, R d) {
-    const R w = SpreadWeight(V::template Srl32<24>(s));
-    const R inv = V::Xor(w, LowBytes());
-    return MixLanes(s, d, w, inv, w, inv);
+template <typename W = V> inline R MixBySourceAlpha(R s, R d) {
+    if constexpr (MixesPerPixel<W>) {
+        return W::template MixPerPixel<3, false>(s, d, s);
+    } else {
+        const R w = SpreadWeight(V::template Srl32<24>(s));
+        const R inv = V::Xor(w, LowBytes());
+        return MixLanes(s, d, w, inv, w, inv);
+    }
 }
 
 // The formula on B, G and R with a weight 0-255 in the low byte of each pixel's 32 bits; the
 // destination's alpha is kept (weights 0 and 256 on the alpha lane).
-inline R MixKeepingAlpha(R s, R d, R w32) {
-    const R w = SpreadWeight(w32);
-    return MixLanes(s, d, w, V::Xor(w, LowBytes()), w32, V::Xor(w32, V::Set1(0x010000FFu)));
+template <typename W = V> inline R MixKeepingAlpha(R s, R d, R w32) {
+    if constexpr (MixesPerPixel<W>) {
+        return W::template MixPerPixel<0, true>(s, d, w32);
+    } else {
+        const R w = SpreadWeight(w32);
+        return MixLanes(s, d, w, V::Xor(w, LowBytes()), w32, V::Xor(w32, V::Set1(0x010000FFu)));
+    }
 }
 
 // fn(dst, src) on the last count (fewer than N) pixels of a row, through a small copy so that
@@ -122,35 +138,24 @@ inline void FinishRow(uint32_t* dst, const uint32_t* src, int32_t x, int32_t wid
     }
 }
 
-// Like ForRect, but offers each group of G vectors (two or four) to group(dst, s0, s1) or
-// group(dst, s0, s1, s2, s3) first; when it returns false the vectors go through fn one by one.
-// Pictures are mostly runs of clear or opaque pixels, and one test for a whole group spares the
-// tests of its vectors.
+// Like ForRect, but offers each group of G vectors to group(dst, s0, s1, ...) first; when it
+// returns false the vectors go through fn one by one. Pictures are mostly runs of clear or
+// opaque pixels, and one test for a whole group spares the tests of its vectors.
 template <int32_t G, typename Group, typename Fn>
 inline void ForRectGroups(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                           int32_t height, int32_t srcPitch, Group group, Fn fn) {
-    static_assert(G == 2 || G == 4);
     const int32_t groups = width - width % (G * N);
+    const auto step =
+        [&group, &fn ]<size_t... I>(uint32_t * dp, const uint32_t* sp, std::index_sequence<I...>) {
+        const R s[G] = {V::Load(sp + static_cast<int32_t>(I) * N)...};
+        if (!group(dp, s[I]...)) {
+            (fn(dp + static_cast<int32_t>(I) * N, s[I]), ...);
+        }
+    };
     for (int32_t y = 0; y < height; ++y) {
         int32_t x = 0;
         for (; x < groups; x += G * N) {
-            uint32_t* dp = dst + x;
-            const uint32_t* sp = src + x;
-            const R s0 = V::Load(sp), s1 = V::Load(sp + N);
-            if constexpr (G == 2) {
-                if (!group(dp, s0, s1)) {
-                    fn(dp, s0);
-                    fn(dp + N, s1);
-                }
-            } else {
-                const R s2 = V::Load(sp + 2 * N), s3 = V::Load(sp + 3 * N);
-                if (!group(dp, s0, s1, s2, s3)) {
-                    fn(dp, s0);
-                    fn(dp + N, s1);
-                    fn(dp + 2 * N, s2);
-                    fn(dp + 3 * N, s3);
-                }
-            }
+            step(dst + x, src + x, std::make_index_sequence<G>());
         }
         FinishRow(dst, src, x, width, fn);
         dst += dstPitch;
@@ -158,19 +163,37 @@ inline void ForRectGroups(uint32_t* dst, int32_t dstPitch, const uint32_t* src, 
     }
 }
 
+// The bitwise and, or the or, of a group of vectors.
+template <typename... Rs> inline R AndOf(R first, Rs... rest) {
+    ((first = V::And(first, rest)), ...);
+    return first;
+}
+template <typename... Rs> inline R OrOf(R first, Rs... rest) {
+    ((first = V::Or(first, rest)), ...);
+    return first;
+}
+
+inline void Store(uint32_t* p, R v) {
+    V::Store(p, v);
+}
+
+// Each vector of a group to fn(dst + its offset, vector).
+template <typename Fn, typename... Rs> inline void EachOf(uint32_t* dp, Fn fn, Rs... s) {
+    int32_t i = 0;
+    ((fn(dp + i, s), i += N), ...);
+}
+
 void BlendAlphaMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                        int32_t height, int32_t srcPitch) {
     const R alpha = AlphaMask();
     // Four vectors to a test: opaque runs come out as plain copies.
-    const auto quad = [](uint32_t* dp, R s0, R s1, R s2, R s3) {
-        if (V::AllOpaque(V::And(V::And(s0, s1), V::And(s2, s3)))) {
-            V::Store(dp, s0);
-            V::Store(dp + N, s1);
-            V::Store(dp + 2 * N, s2);
-            V::Store(dp + 3 * N, s3);
+    constexpr int32_t G = 4;
+    const auto group = [](uint32_t* dp, auto... s) {
+        if (V::AllOpaque(AndOf(s...))) {
+            EachOf(dp, Store, s...);
             return true;
         }
-        return V::AllClear(V::Or(V::Or(s0, s1), V::Or(s2, s3)));
+        return V::AllClear(OrOf(s...));
     };
     const auto one = [alpha](uint32_t* dp, R s) {
         if (V::AllOpaque(s)) {
@@ -185,25 +208,25 @@ void BlendAlphaMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int
         const R mixed = V::Or(MixBySourceAlpha(s, d), alpha);
         V::Store(dp, Select(V::CmpEq32(a, V::Zero()), d, Select(V::CmpEq32(a, alpha), s, mixed)));
     };
-    ForRectGroups<4>(dst, dstPitch, src, width, height, srcPitch, quad, one);
+    ForRectGroups<G>(dst, dstPitch, src, width, height, srcPitch, group, one);
 }
 
 void BlendAlphaMmxOntoZerosImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                                 int32_t height, int32_t srcPitch) {
     const R alpha = AlphaMask();
-    const auto quad = [](uint32_t* dp, R s0, R s1, R s2, R s3) {
-        const R all = V::And(V::And(s0, s1), V::And(s2, s3));
-        const R any = V::Or(V::Or(s0, s1), V::Or(s2, s3));
-        if (!V::AllOpaque(all) && !V::AllClear(any)) {
-            return false;
+    constexpr int32_t G = 4;
+    // A clear group leaves zeros, an opaque one its own pixels.
+    const auto group = [](uint32_t* dp, auto... s) {
+        if (V::AllOpaque(AndOf(s...))) {
+            EachOf(dp, Store, s...);
+            return true;
         }
-        // A clear group leaves zeros, an opaque one its own pixels.
-        const bool opaque = V::AllOpaque(all);
-        V::Store(dp, opaque ? s0 : V::Zero());
-        V::Store(dp + N, opaque ? s1 : V::Zero());
-        V::Store(dp + 2 * N, opaque ? s2 : V::Zero());
-        V::Store(dp + 3 * N, opaque ? s3 : V::Zero());
-        return true;
+        if (V::AllClear(OrOf(s...))) {
+            EachOf(
+                dp, [](uint32_t* p, R) { V::Store(p, V::Zero()); }, s...);
+            return true;
+        }
+        return false;
     };
     const auto one = [alpha](uint32_t* dp, R s) {
         const R a = V::And(s, alpha);
@@ -211,7 +234,7 @@ void BlendAlphaMmxOntoZerosImpl(uint32_t* dst, int32_t dstPitch, const uint32_t*
         V::Store(dp, Select(V::CmpEq32(a, V::Zero()), V::Zero(),
                             Select(V::CmpEq32(a, alpha), s, mixed)));
     };
-    ForRectGroups<4>(dst, dstPitch, src, width, height, srcPitch, quad, one);
+    ForRectGroups<G>(dst, dstPitch, src, width, height, srcPitch, group, one);
 }
 
 void BlendAlphaOpacityImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
@@ -227,14 +250,15 @@ void BlendAlphaOpacityImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src,
     const auto opaqueStep = [weights](uint32_t* dp, R s) {
         V::Store(dp, V::MixFixed(s, V::Load(dp), weights));
     };
-    // Two vectors to a test: the mixing needs the registers that more would take.
-    const auto pair = [opaqueStep](uint32_t* dp, R s0, R s1) {
-        if (V::AllOpaque(V::And(s0, s1))) {
-            opaqueStep(dp, s0);
-            opaqueStep(dp + N, s1);
-            return true;
+    // Four vectors of four pixels to a test, two of eight: the mixing needs the registers that
+    // more would take.
+    constexpr int32_t G = N == 4 ? 4 : 2;
+    const auto group = [opaqueStep](uint32_t* dp, auto... s) {
+        if (!V::AllOpaque(AndOf(s...))) {
+            return false;
         }
-        return false;
+        EachOf(dp, opaqueStep, s...);
+        return true;
     };
     const auto one = [op, opaqueStep](uint32_t* dp, R s) {
         if (V::AllOpaque(s)) {
@@ -250,7 +274,7 @@ void BlendAlphaOpacityImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src,
         const R d = V::Load(dp);
         V::Store(dp, Select(clear, d, MixKeepingAlpha(s, d, a)));
     };
-    ForRectGroups<2>(dst, dstPitch, src, width, height, srcPitch, pair, one);
+    ForRectGroups<G>(dst, dstPitch, src, width, height, srcPitch, group, one);
 }
 
 void BlendAlphaDarkenMmxImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,

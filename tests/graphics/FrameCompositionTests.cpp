@@ -6,6 +6,7 @@
 #include "graphics/Kernels.h"
 #include "graphics/KernelsRef.h"
 #include "tests/graphics/DisplayFixture.h"
+#include "tests/graphics/KernelTiers.h"
 
 #include <gtest/gtest.h>
 
@@ -73,19 +74,20 @@ void Build(CDIBSprite& o, const Spec& s, const CDIBitmap* twin = nullptr) {
     o.SetVisible(s.visible);
 }
 
-class FrameComposition : public display_test::Display, public ::testing::WithParamInterface<bool> {
+class FrameComposition : public display_test::Display,
+                         public ::testing::WithParamInterface<kernel_simd::Tier> {
 protected:
     void SetUp() override {
-        if (GetParam() && !kernel_simd::Avx2Available()) {
-            GTEST_SKIP() << "no AVX2 here";
+        if (!kernel_simd::Available(GetParam())) {
+            GTEST_SKIP() << "not on this processor";
         }
-        wasAvx2 = kernel_simd::UseAvx2(GetParam());
+        wasTier = kernel_simd::UseTier(GetParam());
         Display::SetUp();
         reference.Create(800, 600, 1, false);
     }
     void TearDown() override {
         Display::TearDown();
-        kernel_simd::UseAvx2(wasAvx2);
+        kernel_simd::UseTier(wasTier);
     }
 
     int32_t Between(int32_t lo, int32_t hi) {
@@ -148,7 +150,7 @@ protected:
 
     std::mt19937 rng{20250611};
     CDIBitmap reference;
-    bool wasAvx2 = true;
+    kernel_simd::Tier wasTier = kernel_simd::Tier::Avx2;
 };
 
 TEST_P(FrameComposition, RandomScenesAsObjectByObjectOnAClearedFrame) {
@@ -185,10 +187,8 @@ TEST_P(FrameComposition, RandomScenesAsObjectByObjectOnAClearedFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Avx2AndSse2, FrameComposition, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                             return p.param ? "Avx2" : "Sse2";
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryTier, FrameComposition, kernel_tiers::EveryTier(),
+                         kernel_tiers::TierName);
 
 // The first object that covers the screen: the frame is what it gives over a cleared one,
 // whatever the frame before left in the buffer.

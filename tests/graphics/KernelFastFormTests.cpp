@@ -1,8 +1,9 @@
 // The vectorised kernels against their scalar forms on random pictures: odd sizes, unaligned
 // starts, pitches wider than the rectangle, and alphas that hit every fast path (0, 255 and
-// everything between), with AVX2 on and off.
+// everything between), in every instruction set this processor has.
 #include "graphics/Kernels.h"
 #include "graphics/KernelsRef.h"
+#include "tests/graphics/KernelTiers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,15 @@
 
 namespace {
 
-class FastForms : public ::testing::TestWithParam<bool> {
+class FastForms : public ::testing::TestWithParam<kernel_simd::Tier> {
 protected:
     void SetUp() override {
-        if (GetParam() && !kernel_simd::Avx2Available()) {
-            GTEST_SKIP() << "no AVX2 here";
+        if (!kernel_simd::Available(GetParam())) {
+            GTEST_SKIP() << "not on this processor";
         }
-        was_ = kernel_simd::UseAvx2(GetParam());
+        was_ = kernel_simd::UseTier(GetParam());
     }
-    void TearDown() override { kernel_simd::UseAvx2(was_); }
+    void TearDown() override { kernel_simd::UseTier(was_); }
 
     // Pixels whose alpha is mostly 0 or 255 in runs, as in real pictures, with random others.
     std::vector<uint32_t> Picture(size_t count) {
@@ -61,7 +62,7 @@ protected:
     std::mt19937 rng_{20240611};
 
 private:
-    bool was_ = true;
+    kernel_simd::Tier was_ = kernel_simd::Tier::Avx2;
 };
 
 using Rect =
@@ -107,6 +108,41 @@ TEST_P(FastForms, RectangleKernelsMatchTheScalarForms) {
             k.ref(ref.data() + dstStart, dstPitch, src.data() + srcStart, w, h, srcPitch, value);
             ASSERT_EQ(fast, ref) << k.name << " " << w << "x" << h << " value " << value;
         }
+    }
+}
+
+// Every alpha against the bytes where the arithmetic turns (0, 1, 127, 128, 254, 255), at every
+// opacity, brightness or cross-fade weight: the mixing's weights change form at 128.
+std::vector<uint32_t> EdgePixels(uint32_t salt) {
+    const uint8_t edges[] = {0, 1, 2, 127, 128, 129, 254, 255};
+    std::vector<uint32_t> p(256 * 3);
+    for (size_t i = 0; i < p.size(); ++i) {
+        const auto byte = [&](size_t k) { return uint32_t{edges[(i * (k + 3) + salt * k) % 8]}; };
+        // Every third row of 37 opaque, for the paths that take whole opaque vectors.
+        const uint32_t alpha = (i / 37) % 3 == 1 ? 255 : i % 256;
+        p[i] = alpha << 24 | byte(0) << 16 | byte(1) << 8 | byte(2);
+    }
+    return p;
+}
+
+TEST_P(FastForms, EdgeBytesAtEveryWeight) {
+    const std::vector<uint32_t> src = EdgePixels(1);
+    for (const Pair& k : Pairs()) {
+        for (int32_t value = k.lo; value <= k.hi; ++value) {
+            // Rows of 37: whole vectors and a tail in every form.
+            std::vector<uint32_t> fast = EdgePixels(static_cast<uint32_t>(value));
+            std::vector<uint32_t> ref = fast;
+            k.fast(fast.data(), 37, src.data(), 37, 20, 37, value);
+            k.ref(ref.data(), 37, src.data(), 37, 20, 37, value);
+            ASSERT_EQ(fast, ref) << k.name << " value " << value;
+        }
+    }
+    for (int32_t weight = 0; weight <= 255; ++weight) {
+        const std::vector<uint32_t> q = EdgePixels(static_cast<uint32_t>(weight) + 2);
+        std::vector<uint32_t> fast(src.size()), ref(src.size());
+        CrossfadeMmx(fast.data(), 37 * 4, src.data(), 37 * 4, q.data(), 37 * 4, 37, 20, weight);
+        Crossfade(ref.data(), 37 * 4, src.data(), 37 * 4, q.data(), 37 * 4, 37, 20, weight);
+        ASSERT_EQ(fast, ref) << "crossfade weight " << weight;
     }
 }
 
@@ -180,9 +216,6 @@ TEST_P(FastForms, BufferKernelsMatchTheScalarForms) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Avx2AndSse2, FastForms, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                             return p.param ? "Avx2" : "Sse2";
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryTier, FastForms, kernel_tiers::EveryTier(), kernel_tiers::TierName);
 
 } // namespace

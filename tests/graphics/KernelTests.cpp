@@ -71,24 +71,27 @@ const RectKernel& KernelNamed(const std::string& name) {
 }
 
 // Every case runs over a row of 13 equal pixels (a whole vector and a tail in every form) with
-// a guard pixel on each side, with AVX2 on and off.
+// a guard pixel on each side, in every instruction set this processor has.
 void CheckPixelCases(const std::vector<PixelCase>& cases) {
-    for (bool avx2 : {true, false}) {
-        const bool was = kernel_simd::UseAvx2(avx2);
+    for (const kernel_simd::Tier tier : kernel_simd::kTiers) {
+        if (!kernel_simd::Available(tier)) {
+            continue;
+        }
+        const kernel_simd::Tier was = kernel_simd::UseTier(tier);
         for (const PixelCase& c : cases) {
             std::vector<uint32_t> dst(15, c.dst);
             dst.front() = dst.back() = 0x5A5A5A5A;
             const std::vector<uint32_t> src(13, c.src);
             KernelNamed(c.kernel)(dst.data() + 1, 13, src.data(), 13, 1, 13, c.value);
             SCOPED_TRACE(std::string(c.kernel) + " src " + Hex(c.src) + " dst " + Hex(c.dst) +
-                         " value " + std::to_string(c.value) + (avx2 ? " avx2" : " sse2"));
+                         " value " + std::to_string(c.value) + " " + kernel_simd::NameOf(tier));
             for (int i = 1; i <= 13; ++i) {
                 EXPECT_EQ(Hex(dst[i]), Hex(c.expected)) << "pixel " << i;
             }
             EXPECT_EQ(dst.front(), 0x5A5A5A5Au);
             EXPECT_EQ(dst.back(), 0x5A5A5A5Au);
         }
-        kernel_simd::UseAvx2(was);
+        kernel_simd::UseTier(was);
     }
 }
 
