@@ -54,8 +54,9 @@ figure() {
 figure chara01 '#c8405a' '#3a2a20'
 figure chara02 '#3a70c8' '#d8a830'
 
-# The message window (the tests look for its blue under the text) and the name window.
-convert -size 800x180 xc:'#102a60' -fill '#6080c0' -draw 'rectangle 0,0 799,3' \
+# The message window (the tests look for its blue under the text) and the name window, which
+# sits above it, below the older pages of the backlog.
+convert -size 800x112 xc:'#102a60' -fill '#6080c0' -draw 'rectangle 0,0 799,3' \
     -type TrueColor BMP3:"$work/cg/win.bmp"
 convert -size 192x40 xc:'#603018' -type TrueColor BMP3:"$work/cg/name.bmp"
 
@@ -105,16 +106,17 @@ bar_button _iLog.psd 556 '#a0a0a0' '#ffffff' ログ
 bar_button _iSkip.psd 616 '#80c080' '#c0ffc0' スキップ
 bar_button _iAuto.psd 676 '#c0a060' '#ffe0a0' オート
 bar_button _iOption.psd 736 '#a080c0' '#e0c0ff' 設定
-# What a hovered button does, one frame per button, shown in the message window's top right.
+# What a hovered button does, one frame per button, shown in the message window's bottom right,
+# below the mode marks and beside the third row, which the story's pages leave empty.
 #   guide OUT LABEL...
 guide() {
     local out="$1" label args=()
     shift
     for label in "$@"; do
-        args+=(-- -fill '#000000b0' -draw 'roundrectangle 540,8 792,36 6,6'
-            -font "$font" -pointsize 16 -fill '#ffffff' -annotate +552+28 "$label")
+        args+=(-- -fill '#000000b0' -draw 'roundrectangle 540,84 792,108 6,6'
+            -font "$font" -pointsize 16 -fill '#ffffff' -annotate +552+102 "$label")
     done
-    frames "$out" 800 40 "${args[@]}"
+    frames "$out" 800 112 "${args[@]}"
 }
 guide _iMessage.psd バックログを見る ロード画面を開く セーブ画面を開く 前の選択肢に戻る \
     次の選択肢まで進む スキップする オートモードにする 設定を開く ゲームを終える
@@ -281,8 +283,9 @@ button _MLSaveRet.psd 118 40 620 532 戻る 20 '#203050' '#e8eefc' '#5070b0' '#f
 
 # ---- The backlog ----
 # Its window over the message window, the name area over the name window, the page plate above
-# the window's left part (the page label at 275,387), and the bar of buttons at the right.
-frames _WinLog.psd 800 180 -- -fill '#0c2a20d0' -draw 'rectangle 0,0 799,179' \
+# the window's left part (the page label at 275,455), and the bar of buttons at the right; all
+# of them below y 444, where the older pages' lines end.
+frames _WinLog.psd 800 112 -- -fill '#0c2a20d0' -draw 'rectangle 0,0 799,111' \
     -fill '#60c090' -draw 'rectangle 0,0 799,3'
 frames _WinLogNam.psd 192 40 -- -fill '#1c4030d0' -draw 'rectangle 0,0 191,39'
 frames _WinLogPag.psd 120 32 -- -fill '#60c090' -draw 'roundrectangle 0,0 119,31 6,6' \

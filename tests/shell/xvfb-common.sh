@@ -192,10 +192,10 @@ expect_none() { # WxH+X+Y RRGGBB WHAT
 mark=cursor
 expect_cursor() {
     if [ "$mark" = auto ]; then
-        local n=$(($(count 48x16+735+487 FFD060) + $(count 48x16+735+487 B08830)))
+        local n=$(($(count 48x16+735+555 FFD060) + $(count 48x16+735+555 B08830)))
         [ "$n" -ge 300 ] || why+=" no mark of auto mode: $n pixels of it;"
     else
-        expect_count 800x180+0+420 A0C0FF 40 "no click-wait cursor"
+        expect_count 800x112+0+488 A0C0FF 40 "no click-wait cursor"
     fi
 }
 

@@ -2,31 +2,31 @@
 # The pages of the sample's story as a player sees them at their click waits, for the tests under
 # Xvfb; sourced after xvfb-common.sh. Each page check looks at the scene, the speaker's name and
 # the lines of text in the colour $ink: white (FFFFFF) for a page not read before, the read grey
-# (808080) for one that was. Lines are 32 pixels apart from y 460; the name window's text is
-# centred from x 24, so that a name of one character ("奏") leaves the 12 pixels on either side
-# of its cell free, which a name of two ("陽菜") covers.
+# (808080) for one that was. Lines are 32 pixels apart from y 500; the name window's text is
+# centred from x 24 at y 446, so that a name of one character ("奏") leaves the 12 pixels on
+# either side of its cell free, which a name of two ("陽菜") covers.
 
 ink=FFFFFF
 sky="$(picture_pixel bg01.bmp 700 50)"
 
 expect_lines() { # how many lines of text the page has (1 or 2)
-    expect_count 720x24+40+460 "$ink" 150 "no first line of text"
+    expect_count 720x24+40+500 "$ink" 150 "no first line of text"
     if [ "$1" -ge 2 ]; then
-        expect_count 720x24+40+492 "$ink" 150 "no second line of text"
+        expect_count 720x24+40+532 "$ink" 150 "no second line of text"
     else
-        expect_none 720x24+40+492 "$ink" "a second line of text"
+        expect_none 720x24+40+532 "$ink" "a second line of text"
     fi
 }
 expect_hina_speaks() {
-    expect_count 12x22+86+402 "$ink" 5 "no left half of the name 陽菜"
-    expect_count 12x22+117+402 "$ink" 5 "no right half of the name 陽菜"
+    expect_count 12x22+86+448 "$ink" 5 "no left half of the name 陽菜"
+    expect_count 12x22+117+448 "$ink" 5 "no right half of the name 陽菜"
 }
 expect_kanade_speaks() {
-    expect_count 18x18+98+404 "$ink" 10 "no name 奏"
-    expect_none 12x22+84+402 "$ink" "a name wider than 奏"
-    expect_none 12x22+119+402 "$ink" "a name wider than 奏"
+    expect_count 18x18+98+450 "$ink" 10 "no name 奏"
+    expect_none 12x22+84+448 "$ink" "a name wider than 奏"
+    expect_none 12x22+119+448 "$ink" "a name wider than 奏"
 }
-expect_no_speaker() { expect_none 192x40+24+400 "$ink" "a speaker's name"; }
+expect_no_speaker() { expect_none 192x40+24+446 "$ink" "a speaker's name"; }
 expect_hina_stands() {
     expect_pixel 400 350 C8405A # her dress, at the centre
     expect_pixel 400 220 F2CFA8 # her face
@@ -34,10 +34,10 @@ expect_hina_stands() {
 }
 
 # The help of a hovered icon or button: its text in white on a dark box at the message window's
-# top right, laid at 176 of 255 over what is beneath (given at 785,450).
+# bottom right, laid at 176 of 255 over what is beneath (given at 785,584).
 expect_help() {
-    expect_pixel 785 450 "$(over 000000 "$1" 176)" 3
-    expect_count 240x24+548+430 FFFFFF 10 "no help text"
+    expect_pixel 785 584 "$(over 000000 "$1" 176)" 3
+    expect_count 240x20+548+574 FFFFFF 10 "no help text"
 }
 
 # Page 1: Hina greets the player on the hill, two lines.
@@ -81,7 +81,7 @@ second_choice_ink=FFFFFF
 choice_page() {
     expect_pixel 160 140 "$(over 203050 "$(picture_pixel bg01.bmp 160 140)")" 3
     expect_pixel 160 267 "$(over 203050 "$(picture_pixel bg01.bmp 160 267)")" 3
-    expect_count 720x40+40+452 FFFFFF 150 "no question"
+    expect_count 720x40+40+492 FFFFFF 150 "no question"
     expect_count 200x40+300+138 "$first_choice_ink" 100 "no first choice text"
     expect_count 200x40+300+265 "$second_choice_ink" 100 "no second choice text"
 }

@@ -41,8 +41,8 @@ route_page() { # the colour of the route's picture at 600,100
 }
 sea_page() { route_page 8CC8F0; }
 forest_page() { route_page 1E4D2B; }
-auto_icon=(688 402)
-skip_icon=(628 402)
+auto_icon=(688 470)
+skip_icon=(628 470)
 
 # The player has slowed auto mode down (its wait after a voice 5 x 19 + 100 ms by default,
 # here 150 x 19 + 100): the page that auto mode shows stays about four seconds, long enough for

@@ -29,14 +29,14 @@ x="$wx"
 y="$wy"
 
 # The first picture, once both fade-ins have ended: above the message window and its icon bar
-# (y 0-389), the right part of the game area (where the character does not stand) is the
+# (y 0-464), the right part of the game area (where the character does not stand) is the
 # background picture, and the character's dress colour covers a good part of the area.
-convert "$background" -crop 200x390+600+0 +repage "$work/expected.png"
+convert "$background" -crop 200x465+600+0 +repage "$work/expected.png"
 shown=""
 for _ in $(seq 1 150); do
     import -window root "$work/shot.png"
     convert "$work/shot.png" -crop "800x600+$x+$y" +repage "$work/area.png"
-    convert "$work/area.png" -crop 200x390+600+0 +repage "$work/right.png"
+    convert "$work/area.png" -crop 200x465+600+0 +repage "$work/right.png"
     differing="$(compare -metric AE -fuzz 1% "$work/right.png" "$work/expected.png" null: 2>&1 || true)"
     dress="$(convert "$work/area.png" -fill black +opaque '#c8405a' -fill white -opaque '#c8405a' \
         -format '%[fx:round(mean*w*h)]' info:)"

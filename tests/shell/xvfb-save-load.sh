@@ -62,10 +62,10 @@ load_screen() {
 }
 # Hovering the save icon lights it and shows what it does in the message window's corner.
 save_icon_hovered() {
-    expect_pixel 384 401 "$(picture_pixel '_iSave.psd[2]' 378 4)"
-    expect_help "$(over 102A60 "$(picture_pixel bg01.bmp 785 450)")"
+    expect_pixel 384 469 "$(picture_pixel '_iSave.psd[2]' 378 4)"
+    expect_help "$(over 102A60 "$(picture_pixel bg01.bmp 785 584)")"
 }
-save_icon=(406 407)
+save_icon=(406 475)
 
 # ---- The first run: read, save to slot 3, quit ----
 start_program

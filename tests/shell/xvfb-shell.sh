@@ -48,10 +48,10 @@ window_names() {
 # The names of its boxes: the visible windows besides the game's window (and its popup menu)
 # and the settings dialog.
 boxes() { window_names | grep -v -x -e '' -e 'ORVEL サンプルゲーム' -e 詳細設定 || true; }
-# The game area below y 400, where the name and message windows are.
+# The game area below y 446, where the name and message windows are.
 shoot_windows() { # NAME
     import -window root "$work/shot.png"
-    convert "$work/shot.png" -crop "800x200+$wx+$((wy + 400))" +repage "$work/$1.png"
+    convert "$work/shot.png" -crop "800x154+$wx+$((wy + 446))" +repage "$work/$1.png"
     cp "$work/$1.png" "$out/shell-$1.png"
 }
 # Pixels of the message window's area that differ between two shots.
@@ -88,7 +88,7 @@ to_first_page() {
     start_from_title
     for _ in $(seq 1 300); do
         import -window root "$work/shot.png"
-        cursor="$(convert "$work/shot.png" -crop "800x180+$wx+$((wy + 420))" +repage \
+        cursor="$(convert "$work/shot.png" -crop "800x112+$wx+$((wy + 488))" +repage \
             -fill black +opaque '#A0C0FF' -fill white -opaque '#A0C0FF' \
             -format '%[fx:round(mean*w*h)]' info:)"
         [ "$cursor" -ge 40 ] && break
