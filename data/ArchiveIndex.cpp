@@ -1,5 +1,7 @@
 #include "data/ArchiveIndex.h"
 
+#include "data/TargetClones.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -32,9 +34,10 @@ uint64_t ZeroBytes(uint64_t word) {
     return (word - kOnes) & ~word & kHighBits;
 }
 
-// The bytes of the word below its lowest flagged byte.
+// The bits of the word below the flag of its lowest flagged byte: those of the bytes below it
+// and the seven low bits of the zero byte itself.
 uint64_t Below(uint64_t zeroBytes) {
-    return (zeroBytes & (0 - zeroBytes)) / 0x80 - 1;
+    return (zeroBytes & (0 - zeroBytes)) - 1;
 }
 
 struct Name {
@@ -79,8 +82,8 @@ struct Name {
 
 } // namespace
 
-void ArchiveIndex::Build(const char* names, size_t count, size_t stride,
-                         std::vector<int32_t>& unterminated) {
+ALSO_FOR_AVX2 void ArchiveIndex::Build(const char* names, size_t count, size_t stride,
+                                       std::vector<int32_t>& unterminated) {
     names_ = names;
     stride_ = stride;
     int bits = 4;
