@@ -34,10 +34,9 @@ uint64_t ZeroBytes(uint64_t word) {
     return (word - kOnes) & ~word & kHighBits;
 }
 
-// The bits of the word below the flag of its lowest flagged byte: those of the bytes below it
-// and the seven low bits of the zero byte itself.
+// The bytes of the word below its lowest flagged byte.
 uint64_t Below(uint64_t zeroBytes) {
-    return (zeroBytes & (0 - zeroBytes)) - 1;
+    return (zeroBytes & (0 - zeroBytes)) / 0x80 - 1;
 }
 
 struct Name {
