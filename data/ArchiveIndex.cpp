@@ -1,5 +1,7 @@
 #include "data/ArchiveIndex.h"
 
+#include "data/TargetClones.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -79,8 +81,8 @@ struct Name {
 
 } // namespace
 
-void ArchiveIndex::Build(const char* names, size_t count, size_t stride,
-                         std::vector<int32_t>& unterminated) {
+ALSO_FOR_AVX2 void ArchiveIndex::Build(const char* names, size_t count, size_t stride,
+                                       std::vector<int32_t>& unterminated) {
     names_ = names;
     stride_ = stride;
     int bits = 4;

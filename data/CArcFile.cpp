@@ -1,20 +1,21 @@
 #include "data/CArcFile.h"
 
 #include "data/GameConfig.h"
+#include "data/TargetClones.h"
 #include "platform/GameFolder.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <cstring>
 
-void Descramble(uint8_t* bytes, size_t count, size_t phase) {
+ALSO_FOR_AVX2 void Descramble(uint8_t* bytes, size_t count, size_t phase) {
     const auto& key = game::ScrambleKey;
     static_assert(game::ScrambleKey.size() == 7);
-    // Sixteen turns of the key fill seven 16-byte blocks exactly: the bulk goes a block at a
-    // time.
-    using Block = uint64_t __attribute__((vector_size(16)));
+    // Thirty-two turns of the key fill seven 32-byte blocks exactly: the bulk goes a block at
+    // a time.
+    using Block = uint64_t __attribute__((vector_size(32)));
     constexpr size_t kBlocks = 7;
-    constexpr size_t kPeriod = 16 * kBlocks;
+    constexpr size_t kPeriod = 32 * kBlocks;
     uint8_t pattern[kPeriod];
     for (size_t i = 0; i < kPeriod; ++i)
         pattern[i] = key[(phase + i) % 7];
@@ -24,9 +25,9 @@ void Descramble(uint8_t* bytes, size_t count, size_t phase) {
     for (; count - i >= kPeriod; i += kPeriod) {
         for (size_t j = 0; j < kBlocks; ++j) {
             Block v;
-            std::memcpy(&v, bytes + i + 16 * j, 16);
+            std::memcpy(&v, bytes + i + 32 * j, 32);
             v ^= k[j];
-            std::memcpy(bytes + i + 16 * j, &v, 16);
+            std::memcpy(bytes + i + 32 * j, &v, 32);
         }
     }
     for (; i < count; ++i)

@@ -238,7 +238,8 @@ TEST(CArcFile, EntriesPastTheEndOfTheFileAreNotFound) {
 
 TEST(Descramble, IsItsOwnInverseAndFollowsThePhase) {
     // Lengths around the sizes the bulk of the work goes in, and phases past the key's length.
-    for (const size_t length : {0, 1, 20, 55, 56, 57, 111, 112, 113, 300, 1001}) {
+    for (const size_t length :
+         {0, 1, 20, 55, 56, 57, 111, 112, 113, 223, 224, 225, 300, 448, 1001}) {
         for (const size_t phase : {0, 1, 6, 7, 9, 100}) {
             SCOPED_TRACE(std::to_string(length) + " bytes, phase " + std::to_string(phase));
             std::vector<uint8_t> bytes(length);
