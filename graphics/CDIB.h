@@ -30,7 +30,7 @@ public:
     static constexpr int32_t kNoWait = 0;
     // Rows of the back buffer that every layer draws in turn before the next rows: a band small
     // enough to stay in the processor's cache while all the layers are drawn into it.
-    static constexpr int32_t kBandRows = 32;
+    static constexpr int32_t kBandRows = 64;
 
     CDIB();
     ~CDIB();

@@ -184,15 +184,6 @@ ScaledPlan PlanScaled(float x, float y, float sx, float sy, float srcWidth, floa
     return plan;
 }
 
-int32_t ScaledSourceIndex(int32_t u, float inv, int32_t size) {
-    const double v = static_cast<double>(u) * static_cast<double>(inv);
-    // The reciprocal may carry the last index one past the picture; never read outside it.
-    if (!(v < static_cast<double>(size))) {
-        return size - 1;
-    }
-    return v > 0.0 ? static_cast<int32_t>(v) : 0;
-}
-
 void BlendScaled(uint32_t* dst, int32_t dstPitch, const uint32_t* src, float x, float y, float sx,
                  float sy, float srcWidth, float srcHeight, int32_t clipWidth, int32_t clipHeight,
                  int32_t clipTop) {

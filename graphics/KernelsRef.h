@@ -46,8 +46,17 @@ struct ScaledPlan {
 };
 ScaledPlan PlanScaled(float x, float y, float sx, float sy, float srcWidth, float srcHeight,
                       int32_t clipWidth, int32_t clipHeight, int32_t clipTop);
-// Source column (or row) of output column u: trunc(u * inv), kept inside 0..size-1.
-int32_t ScaledSourceIndex(int32_t u, float inv, int32_t size);
+// Source column (or row) of output column u: trunc(u * inv), kept inside 0..size-1. Inline in
+// every file, as the vectorised forms work out a table of columns on every call; static, so that
+// a copy built for one instruction set is never linked into code for another.
+static inline int32_t ScaledSourceIndex(int32_t u, float inv, int32_t size) {
+    const double v = static_cast<double>(u) * static_cast<double>(inv);
+    // The reciprocal may carry the last index one past the picture; never read outside it.
+    if (!(v < static_cast<double>(size))) {
+        return size - 1;
+    }
+    return v > 0.0 ? static_cast<int32_t>(v) : 0;
+}
 
 } // namespace kernel_ref
 

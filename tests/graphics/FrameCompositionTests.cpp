@@ -292,6 +292,7 @@ TEST_P(FrameComposition, RandomScenesAsObjectByObjectOnAClearedFrame) {
 // one row to either side, with overlays over the bars and the darkening.
 TEST_P(FrameComposition, EdgesOnAndBesideTheBandBoundaries) {
     constexpr int32_t B = CDIB::kBandRows;
+    static_assert(9 * B <= 600, "the scene needs eight band boundaries");
     for (const uint8_t mmx : {1, 0}) {
         HasMmx = mmx;
         for (const int32_t d : {-1, 0, 1}) {
@@ -321,25 +322,25 @@ TEST_P(FrameComposition, EdgesOnAndBesideTheBandBoundaries) {
             // Mosaic blocks of 16 and of 6 straddling boundaries, with a short band at the
             // bottom and the top cut away.
             add(14, 20, 7 * B - 8 + d, 170, 41)->mosaic = 255;
-            add(15, 250, 7 * B - 3 + d, 130, 3 * B + 4)->mosaic = 80;
+            add(15, 250, 7 * B - 3 + d, 130, 2 * B + 5)->mosaic = 80;
             Spec* cut = add(16, 420, -5 + d, 90, 40);
             cut->mosaic = 255, cut->blend = 0;
             // Scaled pictures across several boundaries, one reaching above the screen.
-            Spec* zoom = add(18, 100, 9 * B + d, 150, 2 * B + 3);
+            Spec* zoom = add(18, 100, 6 * B + d, 150, 2 * B + 3);
             zoom->scale = 1.5f, zoom->origin = 0;
-            zoom = add(19, 500, 10 * B - 1 - d, 200, 3 * B);
+            zoom = add(19, 500, 8 * B - 1 - d, 200, 3 * B);
             zoom->scale = 0.75f, zoom->origin = 1;
             zoom = add(21, 650, -20 + d, 100, 60);
             zoom->scale = 2.0f, zoom->origin = 3;
             // Overlays over the bars and the darkening, one across the lower bar's edge.
             add(29, 0, B - 2 + d, 800, 3);
-            add(35, 30, 17 * B - 4 + d, 700, 8)->opacity = 150;
+            add(35, 30, 8 * B - 4 + d, 700, 8)->opacity = 150;
             add(399, 700, 600 - B + d, 100, B);
             Stage(specs);
             // Bars ending on a boundary or beside one (they move in steps of 8 rows); both
             // darkenings.
             SaveData.Flags[MaskValues] = static_cast<uint8_t>(d == 0 ? B / 8 : B / 8 + 1);
-            SaveData.Flags[MaskValues + 1] = static_cast<uint8_t>(17 * B / 8 + d);
+            SaveData.Flags[MaskValues + 1] = static_cast<uint8_t>(B + d);
             SaveData.Flags[NovelDimLevel] = 60;
             SaveData.Flags[ScreenBrightness] = static_cast<uint8_t>(d == 1 ? 0xF0 : 0);
             ExpectFramesAsDefined(2, 0,
