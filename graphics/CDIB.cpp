@@ -149,41 +149,53 @@ void CDIB::StepScroll() {
 void CDIB::Compose() {
     CDIBitmap* target = backBuffer_.get();
     uint32_t* bits = target->GetBits(0);
-    // The frame starts cleared; the first object drawn may make the clear needless.
-    bool clearOwed = true;
-
-    for (int32_t n = 0; n < kFirstOverlayObject; ++n) {
+    // Every object takes its step first, in number order, noting what it draws; the frame is
+    // then drawn a band of rows at a time, every layer in turn, so that the band stays in the
+    // cache instead of each layer streaming the whole buffer through memory. The frame starts
+    // cleared; the first object drawn may make the clear needless.
+    bool clearOwed = true, overlaysOweNone = false;
+    size_t sceneDrawings = 0, count = 0;
+    for (int32_t n = 0; n < kScreenObjectCount; ++n) {
+        if (n == kFirstOverlayObject)
+            sceneDrawings = count;
         CDIBSprite* object = ScreenObjects[n];
         if (!object)
             continue;
-        // The far layers move at a third of the scroll, the captured scene not at all.
+        // The far layers move at a third of the scroll, the captured scene not at all, the
+        // overlays neither.
         int32_t x = scroll_;
         if (n < 10)
             x = scroll_ / 3;
-        else if (n == kCapturedSceneObject)
+        else if (n == kCapturedSceneObject || n >= kFirstOverlayObject)
             x = 0;
-        object->UpdateAndDraw(x, 0, target, clearOwed);
+        if (object->Step(x, 0, target, n < kFirstOverlayObject ? clearOwed : overlaysOweNone,
+                         drawings_[count]))
+            ++count;
     }
-    if (clearOwed)
-        std::memset(bits, 0, static_cast<size_t>(kHeight) * kPitchBytes);
 
     const uint8_t* flags = SaveData.Flags;
-    if (const int32_t top = flags[MaskValues]; top != 0) {
-        const int32_t bottom = flags[MaskValues + 1];
-        BlackRows(bits, 0, 8 * top);
-        BlackRows(bits, 8 * bottom, kHeight);
-    }
+    const int32_t barTop = flags[MaskValues], barBottom = flags[MaskValues + 1];
     // The darkening has only a fast form; without it the scene stays as drawn.
-    if (HasMmx) {
-        if (const int32_t dim = flags[NovelDimLevel]; dim != 0)
-            DarkenBuffer(bits, kWidth, kHeight, -dim);
-        if (const int32_t bright = static_cast<int8_t>(flags[ScreenBrightness]); bright != 0)
-            DarkenBuffer(bits, kWidth, kHeight, 2 * bright);
+    const int32_t dim = HasMmx ? flags[NovelDimLevel] : 0;
+    const int32_t bright = HasMmx ? static_cast<int8_t>(flags[ScreenBrightness]) : 0;
+    for (int32_t first = 0; first < kHeight; first += kBandRows) {
+        const int32_t end = std::min(first + kBandRows, kHeight);
+        uint32_t* band = bits + static_cast<size_t>(first) * kWidth;
+        if (clearOwed)
+            std::memset(band, 0, static_cast<size_t>(end - first) * kPitchBytes);
+        for (size_t i = 0; i < sceneDrawings; ++i)
+            drawings_[i].DrawRows(first, end);
+        if (barTop != 0) {
+            BlackRows(bits, first, std::min(8 * barTop, end));
+            BlackRows(bits, std::max(8 * barBottom, first), end);
+        }
+        if (dim != 0)
+            DarkenBuffer(band, kWidth, end - first, -dim);
+        if (bright != 0)
+            DarkenBuffer(band, kWidth, end - first, 2 * bright);
+        for (size_t i = sceneDrawings; i < count; ++i)
+            drawings_[i].DrawRows(first, end);
     }
-
-    for (int32_t n = kFirstOverlayObject; n < kScreenObjectCount; ++n)
-        if (CDIBSprite* object = ScreenObjects[n])
-            object->UpdateAndDraw(0, 0, target);
 }
 
 bool CDIB::Present(bool, bool wait, bool noUpdate) {

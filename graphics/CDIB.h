@@ -5,6 +5,9 @@
 // One instance, EngineObjects.Display, made first by the start-up.
 #pragma once
 
+#include "graphics/CDIBSprite.h"
+
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +28,9 @@ public:
     // Frame interval of a DrawWait value: a number of milliseconds, or one of these.
     static constexpr int32_t kStepByClick = -1;
     static constexpr int32_t kNoWait = 0;
+    // Rows of the back buffer that every layer draws in turn before the next rows: a band small
+    // enough to stay in the processor's cache while all the layers are drawn into it.
+    static constexpr int32_t kBandRows = 64;
 
     CDIB();
     ~CDIB();
@@ -103,4 +109,6 @@ private:
     uint32_t lastFrameTime_ = 0;
     int32_t scroll_ = 0, scrollTarget_ = 0, scrollStep_ = 0;
     uint8_t suspended_ = 0;
+    // What the objects of the frame being composed draw, in number order.
+    std::array<CDIBSprite::Drawing, kScreenObjectCount> drawings_;
 };

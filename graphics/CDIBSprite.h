@@ -21,6 +21,9 @@ class GlyphSource;
 }
 
 class CDIBSprite {
+    // The drawing kernel the object's state asks for.
+    enum class Ink { None, Copy, Mosaic, Blend, Opacity, Darken, Grey, CopyDarkened, Scaled };
+
 public:
     // A move target that nobody set: the raw number 10000 (not 10000 pixels).
     static constexpr int32_t kUnsetMoveTarget = 10000;
@@ -156,10 +159,34 @@ public:
     // the target (null: the display's back buffer) at the position plus the offsets, and
     // advances the frame animation when the object is on screen. Always true.
     bool UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* target);
-    // The same for the first objects of a frame whose target is still to be cleared to 0
-    // (clearOwed): the first object that draws settles the clear, doing it first unless it
-    // covers the whole target with pixels that do not depend on what lay below.
-    bool UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* target, bool& clearOwed);
+
+    // What one frame step draws, noted so that it can be drawn later, a band of rows at a time.
+    class Drawing {
+    public:
+        // Rows firstRow..endRow-1 of what the step drew: every pixel there as the whole drawing
+        // gives it, the owed clear of those rows included.
+        void DrawRows(int32_t firstRow, int32_t endRow) const;
+
+    private:
+        friend class CDIBSprite;
+        uint32_t* screen = nullptr;
+        int32_t targetW = 0, targetH = 0;
+        Ink ink = Ink::None;
+        bool clearFirst = false; // the target's clear is owed and not made needless
+        bool ontoZeros = false;  // the fast blend over the cleared target, without reading it
+        const uint32_t* src = nullptr;
+        int32_t srcPitch = 0;
+        int32_t x = 0, y = 0, width = 0, height = 0; // on the target, clipped
+        int32_t value = 0;                           // opacity, brightness or mosaic block
+        float px = 0, py = 0, sx = 1, sy = 1, srcW = 0, srcH = 0; // a scaled blend
+    };
+    // The frame step of UpdateAndDraw without the drawing, which is noted instead; false when
+    // nothing is to be drawn. For the first objects of a frame whose target is still to be
+    // cleared to 0 (clearOwed), the first that draws settles the clear: it is done before the
+    // drawing unless the drawing covers the whole target with pixels that do not depend on what
+    // lay below.
+    bool Step(int32_t xOffset, int32_t yOffset, CDIBitmap* target, bool& clearOwed,
+              Drawing& drawing);
 
     // --- What the text code and the stage commands read.
 
@@ -195,12 +222,10 @@ public:
     int32_t GetMoveTargetFixedY() const { return targetY_; }
 
 private:
-    // The drawing kernel the object's state asks for.
-    enum class Ink { None, Copy, Mosaic, Blend, Opacity, Darken, Grey, CopyDarkened };
     Ink ChooseInk() const;
     void StepEffects();
     void StepAnimation();
-    void DrawScaled(CDIBitmap& target, int32_t xOffset, int32_t yOffset, const uint32_t* frame);
+    void PlaceScaled(Drawing& drawing, int32_t xOffset, int32_t yOffset) const;
     void ResetForNewPicture(uint8_t hidden);
 
     int32_t hangingIndent_ = -1;

@@ -134,8 +134,7 @@ void CDIBSprite::StepAnimation() {
     }
 }
 
-void CDIBSprite::DrawScaled(CDIBitmap& target, int32_t xOffset, int32_t yOffset,
-                            const uint32_t* frame) {
+void CDIBSprite::PlaceScaled(Drawing& drawing, int32_t xOffset, int32_t yOffset) const {
     // The source size is the picture's own, so that no scale can read outside it.
     const int32_t w = picture_->GetWidth(), h = picture_->GetHeight();
     const double halfW = w / 2, halfH = h / 2;
@@ -148,13 +147,14 @@ void CDIBSprite::DrawScaled(CDIBitmap& target, int32_t xOffset, int32_t yOffset,
         adjustY = h - static_cast<double>(h) * scaleY_;
     }
     // The position is a single-precision value, cut to whole pixels toward zero.
-    const float px = std::trunc(static_cast<float>(
+    drawing.px = std::trunc(static_cast<float>(
         static_cast<double>(static_cast<float>(int64_t{xOffset} + (x_ >> 16))) + adjustX));
-    const float py = std::trunc(static_cast<float>(
+    drawing.py = std::trunc(static_cast<float>(
         static_cast<double>(static_cast<float>(int64_t{yOffset} + (y_ >> 16))) + adjustY));
-    BlendScaled(target.GetBits(0), target.GetWidth(), frame, px, py, scaleX_, scaleY_,
-                static_cast<float>(w), static_cast<float>(h), target.GetWidth(),
-                target.GetHeight());
+    drawing.sx = scaleX_;
+    drawing.sy = scaleY_;
+    drawing.srcW = static_cast<float>(w);
+    drawing.srcH = static_cast<float>(h);
 }
 
 CDIBSprite::Ink CDIBSprite::ChooseInk() const {
@@ -181,19 +181,23 @@ CDIBSprite::Ink CDIBSprite::ChooseInk() const {
 
 bool CDIBSprite::UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* target) {
     bool clearOwed = false;
-    return UpdateAndDraw(xOffset, yOffset, target, clearOwed);
+    Drawing drawing;
+    if (Step(xOffset, yOffset, target, clearOwed, drawing)) {
+        drawing.DrawRows(0, drawing.targetH);
+    }
+    return true;
 }
 
-bool CDIBSprite::UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* target,
-                               bool& clearOwed) {
+bool CDIBSprite::Step(int32_t xOffset, int32_t yOffset, CDIBitmap* target, bool& clearOwed,
+                      Drawing& drawing) {
     if (!visible_) {
-        return true;
+        return false;
     }
     if (target == nullptr) {
         target = DisplayBackBuffer();
     }
     if (isText_ || picture_ == nullptr) {
-        return true;
+        return false;
     }
     StepEffects();
 
@@ -203,75 +207,111 @@ bool CDIBSprite::UpdateAndDraw(int32_t xOffset, int32_t yOffset, CDIBitmap* targ
     int64_t left = trimLeft + xOffset + (x_ >> 16);
     int64_t top = trimTop + yOffset + (y_ >> 16);
     if (left + width <= 0 || left >= kScreenWidth || top + height <= 0 || top >= kScreenHeight) {
-        return true; // off screen: effects go on, the animation waits
+        return false; // off screen: effects go on, the animation waits
     }
 
+    bool draws = false;
     const uint32_t* frame = picture_->GetBits(f);
     uint32_t* screen = target != nullptr ? target->GetBits(0) : nullptr;
     if (frame != nullptr && screen != nullptr) {
         const int32_t pictureW = picture_->GetWidth(), pictureH = picture_->GetHeight();
-        const int32_t targetW = target->GetWidth(), targetH = target->GetHeight();
-        // The clear the target still owes is done before the first pixel is drawn, unless
-        // the object covers the whole target with pixels that do not depend on what lay
-        // below: a plain copy, or the fast blend drawn as onto zeros.
+        drawing = Drawing{};
+        drawing.screen = screen;
+        drawing.targetW = target->GetWidth();
+        drawing.targetH = target->GetHeight();
+        // The clear the target still owes comes before the first pixel is drawn, unless the
+        // object covers the whole target with pixels that do not depend on what lay below: a
+        // plain copy, or the fast blend drawn as onto zeros.
         const auto settleClear = [&](bool needless) {
-            if (clearOwed && !needless) {
-                std::memset(screen, 0, static_cast<size_t>(targetW) * targetH * 4);
-            }
+            drawing.clearFirst = clearOwed && !needless;
             clearOwed = false;
+            draws = true;
         };
         if (scaleX_ != 1.0f || scaleY_ != 1.0f) {
+            drawing.ink = Ink::Scaled;
+            drawing.src = frame;
+            PlaceScaled(drawing, xOffset, yOffset);
             settleClear(false);
-            DrawScaled(*target, xOffset, yOffset, frame);
         } else {
             // The screen is 800 x 600; a smaller target and the picture's own bounds cut the
             // rectangle further, so that a trim rectangle set past the picture reads nothing
             // outside it.
             CopyRect r{trimLeft, trimTop, left, top, width, height};
-            const int64_t clipW = targetW < kScreenWidth ? targetW : kScreenWidth;
-            const int64_t clipH = targetH < kScreenHeight ? targetH : kScreenHeight;
+            const int64_t clipW = drawing.targetW < kScreenWidth ? drawing.targetW : kScreenWidth;
+            const int64_t clipH = drawing.targetH < kScreenHeight ? drawing.targetH : kScreenHeight;
             const Ink ink = ChooseInk();
             if (ink != Ink::None && ClipCopy(r, pictureW, pictureH, clipW, clipH)) {
-                uint32_t* d = screen + r.dy * targetW + r.dx;
-                const uint32_t* s = frame + r.sy * pictureW + r.sx;
-                const auto w = static_cast<int32_t>(r.width);
-                const auto h = static_cast<int32_t>(r.height);
-                const bool fast = HasMmx != 0;
-                const bool covers = r.dx == 0 && r.dy == 0 && w == targetW && h == targetH;
-                const bool ontoZeros = clearOwed && covers && fast && ink == Ink::Blend;
-                settleClear(ontoZeros || (covers && ink == Ink::Copy));
-                switch (ink) {
-                case Ink::Mosaic:
-                    CopyMosaic(d, targetW, s, w, h, pictureW, (mosaic_ >> 4) + 1);
-                    break;
-                case Ink::Opacity:
-                    (fast ? BlendAlphaOpacityMmx : BlendAlphaOpacity)(d, targetW, s, w, h, pictureW,
-                                                                      opacity_);
-                    break;
-                case Ink::Darken:
-                    (fast ? BlendAlphaDarkenMmx : BlendAlphaDarken)(d, targetW, s, w, h, pictureW,
-                                                                    brightness_);
-                    break;
-                case Ink::Blend:
-                    (ontoZeros ? BlendAlphaMmxOntoZeros : (fast ? BlendAlphaMmx : BlendAlpha))(
-                        d, targetW, s, w, h, pictureW);
-                    break;
-                case Ink::Grey:
-                    CopyGreyscale(d, targetW, s, w, h, pictureW);
-                    break;
-                case Ink::CopyDarkened:
-                    (fast ? CopyDarkenedMmx : CopyDarkened)(d, targetW, s, w, h, pictureW,
-                                                            brightness_);
-                    break;
-                default:
-                    CopyRows(screen, targetW, frame, pictureW, r);
-                    break;
-                }
+                drawing.ink = ink;
+                drawing.src = frame + r.sy * pictureW + r.sx;
+                drawing.srcPitch = pictureW;
+                drawing.x = static_cast<int32_t>(r.dx);
+                drawing.y = static_cast<int32_t>(r.dy);
+                drawing.width = static_cast<int32_t>(r.width);
+                drawing.height = static_cast<int32_t>(r.height);
+                drawing.value = ink == Ink::Opacity  ? opacity_
+                                : ink == Ink::Mosaic ? (mosaic_ >> 4) + 1
+                                                     : brightness_;
+                const bool covers = r.dx == 0 && r.dy == 0 && r.width == drawing.targetW &&
+                                    r.height == drawing.targetH;
+                drawing.ontoZeros = clearOwed && covers && HasMmx != 0 && ink == Ink::Blend;
+                settleClear(drawing.ontoZeros || (covers && ink == Ink::Copy));
             }
         }
     }
     StepAnimation();
-    return true;
+    return draws;
+}
+
+void CDIBSprite::Drawing::DrawRows(int32_t firstRow, int32_t endRow) const {
+    firstRow = firstRow > 0 ? firstRow : 0;
+    endRow = endRow < targetH ? endRow : targetH;
+    if (firstRow >= endRow) {
+        return;
+    }
+    if (clearFirst) {
+        std::memset(screen + static_cast<int64_t>(firstRow) * targetW, 0,
+                    static_cast<size_t>(endRow - firstRow) * targetW * 4);
+    }
+    if (ink == Ink::Scaled) {
+        BlendScaled(screen, targetW, src, px, py, sx, sy, srcW, srcH, targetW, endRow, firstRow);
+        return;
+    }
+    uint32_t* corner = screen + static_cast<int64_t>(y) * targetW + x;
+    if (ink == Ink::Mosaic) {
+        // Blocks stay anchored at the rectangle's corner, whichever rows are asked for.
+        CopyMosaic(corner, targetW, src, width, height, srcPitch, value, firstRow - y, endRow - y);
+        return;
+    }
+    const int32_t top = y > firstRow ? y : firstRow;
+    const int32_t bottom = y + height < endRow ? y + height : endRow;
+    if (top >= bottom) {
+        return;
+    }
+    uint32_t* d = corner + static_cast<int64_t>(top - y) * targetW;
+    const uint32_t* s = src + static_cast<int64_t>(top - y) * srcPitch;
+    const int32_t w = width, h = bottom - top;
+    const bool fast = HasMmx != 0;
+    switch (ink) {
+    case Ink::Opacity:
+        (fast ? BlendAlphaOpacityMmx : BlendAlphaOpacity)(d, targetW, s, w, h, srcPitch, value);
+        break;
+    case Ink::Darken:
+        (fast ? BlendAlphaDarkenMmx : BlendAlphaDarken)(d, targetW, s, w, h, srcPitch, value);
+        break;
+    case Ink::Blend:
+        (ontoZeros ? BlendAlphaMmxOntoZeros : (fast ? BlendAlphaMmx : BlendAlpha))(d, targetW, s, w,
+                                                                                   h, srcPitch);
+        break;
+    case Ink::Grey:
+        CopyGreyscale(d, targetW, s, w, h, srcPitch);
+        break;
+    case Ink::CopyDarkened:
+        (fast ? CopyDarkenedMmx : CopyDarkened)(d, targetW, s, w, h, srcPitch, value);
+        break;
+    default:
+        CopyRows(d, targetW, s, srcPitch, CopyRect{0, 0, 0, 0, w, h});
+        break;
+    }
 }
 
 bool CDIBSprite::CopyRectTo(CDIBitmap* target, int32_t x, int32_t y, int32_t width,

@@ -119,32 +119,34 @@ void CopyGreyscaleMmx(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int3
 }
 
 void CopyMosaic(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width, int32_t height,
-                int32_t srcPitch, int32_t block) {
+                int32_t srcPitch, int32_t block, int32_t firstRow, int32_t endRow) {
     if (block < 2 || block > 16) {
         return;
     }
     const int32_t b = block & ~1;
-    // Rows are written top to bottom and each block row after its corner was read, so the copy
-    // also works in place.
-    for (int32_t by = 0; by + b <= height; by += b) {
-        const uint32_t* corners = src + static_cast<int64_t>(by) * srcPitch;
+    // Only whole blocks: the rows of a short band at the bottom are left alone.
+    const int32_t last = height - height % b;
+    firstRow = firstRow < 0 ? 0 : firstRow;
+    endRow = endRow < last ? endRow : last;
+    // Rows are written top to bottom and a block's corner row keeps its corner pixels, so the
+    // copy also works in place.
+    for (int32_t y = firstRow; y < endRow; ++y) {
+        const uint32_t* corners = src + static_cast<int64_t>(y - y % b) * srcPitch;
+        uint32_t* out = dst + static_cast<int64_t>(y) * dstPitch;
         for (int32_t bx = 0; bx + b <= width; bx += b) {
             const uint32_t p = corners[bx];
-            uint32_t* out = dst + static_cast<int64_t>(by) * dstPitch + bx;
-            for (int32_t y = 0; y < b; ++y) {
-                for (int32_t x = 0; x < b; ++x) {
-                    out[x] = p;
-                }
-                out += dstPitch;
+            for (int32_t x = 0; x < b; ++x) {
+                out[bx + x] = p;
             }
         }
     }
 }
 
 void BlendScaled(uint32_t* dst, int32_t dstPitch, const uint32_t* src, float x, float y, float sx,
-                 float sy, float srcWidth, float srcHeight, int32_t clipWidth, int32_t clipHeight) {
+                 float sy, float srcWidth, float srcHeight, int32_t clipWidth, int32_t clipHeight,
+                 int32_t clipTop) {
     kernel_simd::Active().BlendScaled(dst, dstPitch, src, x, y, sx, sy, srcWidth, srcHeight,
-                                      clipWidth, clipHeight);
+                                      clipWidth, clipHeight, clipTop);
 }
 
 // --- Buffer operations.

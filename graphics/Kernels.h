@@ -60,17 +60,20 @@ void CopyGreyscaleMmx(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int3
 // Pixelated copy: a block of 2-16 is taken down to even (3 -> 2, 15 -> 14), anything else draws
 // nothing. Every whole b x b block from the top-left receives the source pixel at its corner,
 // whole; bands narrower than a block at the right and bottom are left alone. Works in place.
+// Only rows firstRow..endRow-1 of the rectangle are written, each from its own block's corner,
+// so that a rectangle drawn a few rows at a time comes out as drawn at once.
 void CopyMosaic(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width, int32_t height,
-                int32_t srcPitch, int32_t block);
+                int32_t srcPitch, int32_t block, int32_t firstRow = 0, int32_t endRow = INT32_MAX);
 
 // Scaled blend of a whole source of srcWidth x srcHeight (row length srcWidth) to the whole-pixel
 // position (x, y): output W = trunc(srcWidth * sx), H = trunc(srcHeight * sy); output pixel
 // (u, v) takes source (trunc(u * (float)(1/sx)), trunc(v * (float)(1/sy))) and the formula on
-// all four bytes with the source alpha; no pixel is skipped. Output outside 0..clipWidth-1 and
-// 0..clipHeight-1 of the destination is not written; a scale of 0 draws nothing.
+// all four bytes with the source alpha; no pixel is skipped. Output outside columns
+// 0..clipWidth-1 and rows clipTop..clipHeight-1 of the destination is not written; a scale of 0
+// draws nothing.
 void BlendScaled(uint32_t* dst, int32_t dstPitch, const uint32_t* src, float x, float y, float sx,
                  float sy, float srcWidth, float srcHeight, int32_t clipWidth = 800,
-                 int32_t clipHeight = 600);
+                 int32_t clipHeight = 600, int32_t clipTop = 0);
 
 // --- Buffer operations.
 

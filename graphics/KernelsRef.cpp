@@ -151,7 +151,7 @@ void CopyGreyscaleMmx(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int3
 }
 
 ScaledPlan PlanScaled(float x, float y, float sx, float sy, float srcWidth, float srcHeight,
-                      int32_t clipWidth, int32_t clipHeight) {
+                      int32_t clipWidth, int32_t clipHeight, int32_t clipTop) {
     ScaledPlan plan;
     if (sx == 0.0f || sy == 0.0f) {
         return plan;
@@ -177,24 +177,18 @@ ScaledPlan PlanScaled(float x, float y, float sx, float sy, float srcWidth, floa
     const int32_t clipH = clipHeight < 600 ? clipHeight : 600;
     plan.firstX = plan.posX < 0 ? -plan.posX : 0;
     plan.endX = w < clipW - plan.posX ? w : clipW - plan.posX;
-    plan.firstY = plan.posY < 0 ? -plan.posY : 0;
+    const int32_t top = clipTop > 0 ? clipTop : 0;
+    plan.firstY = plan.posY < top ? top - plan.posY : 0;
     plan.endY = h < clipH - plan.posY ? h : clipH - plan.posY;
     plan.draws = plan.firstX < plan.endX && plan.firstY < plan.endY;
     return plan;
 }
 
-int32_t ScaledSourceIndex(int32_t u, float inv, int32_t size) {
-    const double v = static_cast<double>(u) * static_cast<double>(inv);
-    // The reciprocal may carry the last index one past the picture; never read outside it.
-    if (!(v < static_cast<double>(size))) {
-        return size - 1;
-    }
-    return v > 0.0 ? static_cast<int32_t>(v) : 0;
-}
-
 void BlendScaled(uint32_t* dst, int32_t dstPitch, const uint32_t* src, float x, float y, float sx,
-                 float sy, float srcWidth, float srcHeight, int32_t clipWidth, int32_t clipHeight) {
-    const ScaledPlan plan = PlanScaled(x, y, sx, sy, srcWidth, srcHeight, clipWidth, clipHeight);
+                 float sy, float srcWidth, float srcHeight, int32_t clipWidth, int32_t clipHeight,
+                 int32_t clipTop) {
+    const ScaledPlan plan =
+        PlanScaled(x, y, sx, sy, srcWidth, srcHeight, clipWidth, clipHeight, clipTop);
     if (!plan.draws) {
         return;
     }

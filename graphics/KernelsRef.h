@@ -26,7 +26,8 @@ void CopyGreyscalePlain(uint32_t* dst, int32_t dstPitch, const uint32_t* src, in
 void CopyGreyscaleMmx(uint32_t* dst, int32_t dstPitch, const uint32_t* src, int32_t width,
                       int32_t height, int32_t srcPitch);
 void BlendScaled(uint32_t* dst, int32_t dstPitch, const uint32_t* src, float x, float y, float sx,
-                 float sy, float srcWidth, float srcHeight, int32_t clipWidth, int32_t clipHeight);
+                 float sy, float srcWidth, float srcHeight, int32_t clipWidth, int32_t clipHeight,
+                 int32_t clipTop = 0);
 void DarkenBuffer(uint32_t* pixels, int32_t width, int32_t height, int32_t amount);
 void Crossfade(uint32_t* dst, int32_t dstPitchBytes, const uint32_t* first, int32_t firstPitchBytes,
                const uint32_t* second, int32_t secondPitchBytes, int32_t width, int32_t height,
@@ -44,9 +45,18 @@ struct ScaledPlan {
     float invX = 0.0f, invY = 0.0f; // the reciprocals, rounded to single precision once
 };
 ScaledPlan PlanScaled(float x, float y, float sx, float sy, float srcWidth, float srcHeight,
-                      int32_t clipWidth, int32_t clipHeight);
-// Source column (or row) of output column u: trunc(u * inv), kept inside 0..size-1.
-int32_t ScaledSourceIndex(int32_t u, float inv, int32_t size);
+                      int32_t clipWidth, int32_t clipHeight, int32_t clipTop);
+// Source column (or row) of output column u: trunc(u * inv), kept inside 0..size-1. Inline in
+// every file, as the vectorised forms work out a table of columns on every call; static, so that
+// a copy built for one instruction set is never linked into code for another.
+static inline int32_t ScaledSourceIndex(int32_t u, float inv, int32_t size) {
+    const double v = static_cast<double>(u) * static_cast<double>(inv);
+    // The reciprocal may carry the last index one past the picture; never read outside it.
+    if (!(v < static_cast<double>(size))) {
+        return size - 1;
+    }
+    return v > 0.0 ? static_cast<int32_t>(v) : 0;
+}
 
 } // namespace kernel_ref
 
@@ -63,7 +73,7 @@ struct Table {
     void (*CopyDarkened)(uint32_t*, int32_t, const uint32_t*, int32_t, int32_t, int32_t, int32_t);
     void (*CopyGreyscaleMmx)(uint32_t*, int32_t, const uint32_t*, int32_t, int32_t, int32_t);
     void (*BlendScaled)(uint32_t*, int32_t, const uint32_t*, float, float, float, float, float,
-                        float, int32_t, int32_t);
+                        float, int32_t, int32_t, int32_t);
     void (*DarkenBuffer)(uint32_t*, int32_t, int32_t, int32_t);
     void (*Crossfade)(uint32_t*, int32_t, const uint32_t*, int32_t, const uint32_t*, int32_t,
                       int32_t, int32_t, int32_t);

@@ -347,9 +347,9 @@ inline void ScaledStep(uint32_t* out, R s, R alpha, R one) {
 
 void BlendScaledImpl(uint32_t* dst, int32_t dstPitch, const uint32_t* src, float x, float y,
                      float sx, float sy, float srcWidth, float srcHeight, int32_t clipWidth,
-                     int32_t clipHeight) {
+                     int32_t clipHeight, int32_t clipTop) {
     const kernel_ref::ScaledPlan plan =
-        kernel_ref::PlanScaled(x, y, sx, sy, srcWidth, srcHeight, clipWidth, clipHeight);
+        kernel_ref::PlanScaled(x, y, sx, sy, srcWidth, srcHeight, clipWidth, clipHeight, clipTop);
     if (!plan.draws) {
         return;
     }

@@ -180,6 +180,15 @@ TEST_P(FastForms, ScaledBlendMatchesTheScalarForm) {
                                 static_cast<float>(sh), 800, 600);
         ASSERT_EQ(fast, ref) << sw << "x" << sh << " at " << x << "," << y << " scale " << sx << ","
                              << sy;
+        // Drawn in bands of rows, the same pixels as drawn at once.
+        std::vector<uint32_t> banded = screen;
+        const int32_t band = Between(1, 40);
+        for (int32_t top = 0; top < 600; top += band) {
+            BlendScaled(banded.data(), 800, src.data(), x, y, sx, sy, static_cast<float>(sw),
+                        static_cast<float>(sh), 800, std::min(top + band, 600), top);
+        }
+        ASSERT_EQ(banded, ref) << sw << "x" << sh << " at " << x << "," << y << " scale " << sx
+                               << "," << sy << " in bands of " << band;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -232,6 +233,39 @@ TEST(MosaicKernel, WholeBlocksFromTheirCorners) {
                 ASSERT_EQ(Hex(dst[y * W + x]), Hex(want)) << x << "," << y;
             }
         }
+    }
+}
+
+TEST(MosaicKernel, RowsDrawnAPieceAtATimeAsAtOnce) {
+    // 27 rows of blocks of 6: four whole block rows and a short band of 3 at the bottom.
+    constexpr int32_t W = 20, H = 27;
+    std::vector<uint32_t> src(W * H);
+    for (int32_t i = 0; i < W * H; ++i) {
+        src[i] = 0x80000000u | static_cast<uint32_t>(i);
+    }
+    for (const int32_t block : {6, 16}) {
+        std::vector<uint32_t> whole(W * H, 0xDEADBEEF);
+        CopyMosaic(whole.data(), W, src.data(), W, H, W, block);
+        for (int32_t first = -2; first <= H + 2; ++first) {
+            for (int32_t end = first; end <= H + 2; ++end) {
+                // Only the window's rows are written, each as the whole copy writes it.
+                std::vector<uint32_t> want(W * H, 0xDEADBEEF);
+                for (int32_t y = std::max(first, 0); y < std::min(end, H); ++y) {
+                    std::copy_n(whole.begin() + y * W, W, want.begin() + y * W);
+                }
+                std::vector<uint32_t> piece(W * H, 0xDEADBEEF);
+                CopyMosaic(piece.data(), W, src.data(), W, H, W, block, first, end);
+                ASSERT_EQ(piece, want) << "block " << block << " rows " << first << ".." << end;
+            }
+        }
+        // In place, band by band, as the whole copy in place.
+        std::vector<uint32_t> inPlace = src;
+        for (int32_t first = 0; first < H; first += 4) {
+            CopyMosaic(inPlace.data(), W, inPlace.data(), W, H, W, block, first, first + 4);
+        }
+        std::vector<uint32_t> wholeInPlace = src;
+        CopyMosaic(wholeInPlace.data(), W, wholeInPlace.data(), W, H, W, block);
+        ASSERT_EQ(inPlace, wholeInPlace) << "block " << block;
     }
 }
 
