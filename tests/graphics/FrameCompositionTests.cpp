@@ -28,7 +28,7 @@ using sprite_test::SolidBox;
 namespace {
 
 // One object of a scene.
-struct Spec {
+struct Plan {
     int32_t number;
     int32_t w, h, x, y;
     int32_t vx; // pixels per frame
@@ -41,7 +41,7 @@ struct Spec {
     int32_t origin = 3; // of the scale
 };
 
-uint32_t PixelOf(const Spec& s, int32_t frame, int32_t x, int32_t y) {
+uint32_t PixelOf(const Plan& s, int32_t frame, int32_t x, int32_t y) {
     uint32_t h = (s.seed + static_cast<uint32_t>(frame) * 977u) ^
                  (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
     h *= 2654435761u;
@@ -57,8 +57,8 @@ uint32_t PixelOf(const Spec& s, int32_t frame, int32_t x, int32_t y) {
     return a << 24 | colour;
 }
 
-// The object of the spec.
-void Build(CDIBSprite& o, const Spec& s) {
+// The object of the plan.
+void Build(CDIBSprite& o, const Plan& s) {
     ASSERT_TRUE(PaintedBox(o, s.w, s.h, s.frames, s.blend,
                            [&s](int32_t f, int32_t x, int32_t y) { return PixelOf(s, f, x, y); }));
     o.SetPosition(s.x, s.y);
@@ -171,8 +171,8 @@ protected:
     }
     // Pictures that cover the screen exactly, cover it beyond its edges, or lie somewhere on
     // it; most with the blend flag, most opaque at full brightness, as the stage has them.
-    Spec RandomSpec(int32_t number) {
-        Spec s{};
+    Plan RandomPlan(int32_t number) {
+        Plan s{};
         s.number = number;
         const int32_t shape = Between(0, 3);
         if (shape == 0) {
@@ -200,13 +200,13 @@ protected:
         return s;
     }
 
-    // The scene of the specs on the stage and on the twins.
-    void Stage(const std::vector<Spec>& specs) {
+    // The scene of the plans on the stage and on the twins.
+    void Stage(const std::vector<Plan>& plans) {
         ClearScreenObjects();
         for (auto& twin : twins) {
             twin.reset();
         }
-        for (const Spec& s : specs) {
+        for (const Plan& s : plans) {
             Build(Object(s.number), s);
             twins[static_cast<size_t>(s.number)] = std::make_unique<CDIBSprite>();
             Build(*twins[static_cast<size_t>(s.number)], s);
@@ -273,13 +273,13 @@ TEST_P(FrameComposition, RandomScenesAsObjectByObjectOnAClearedFrame) {
     const int32_t numbers[] = {0, 1, 2, 6, 10, 12, 20, 28, 29, 31, 34, 130, 297, 399};
     for (int scene = 0; scene < 16; ++scene) {
         HasMmx = scene % 4 != 3; // now and then the plain forms
-        std::vector<Spec> specs;
+        std::vector<Plan> plans;
         for (const int32_t n : numbers) {
             if (Between(0, 2) != 0) {
-                specs.push_back(RandomSpec(n));
+                plans.push_back(RandomPlan(n));
             }
         }
-        Stage(specs);
+        Stage(plans);
         const int32_t scroll = Between(0, 3) == 0 ? Between(-30, 30) : 0;
         SaveData.Flags[MaskValues] = static_cast<uint8_t>(Between(0, 5) == 0 ? 3 : 0);
         SaveData.Flags[MaskValues + 1] = 70;
@@ -296,14 +296,14 @@ TEST_P(FrameComposition, EdgesOnAndBesideTheBandBoundaries) {
     for (const uint8_t mmx : {1, 0}) {
         HasMmx = mmx;
         for (const int32_t d : {-1, 0, 1}) {
-            std::vector<Spec> specs;
-            const auto add = [&specs](int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
-                Spec s{};
+            std::vector<Plan> plans;
+            const auto add = [&plans](int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
+                Plan s{};
                 s.number = n, s.x = x, s.y = y, s.w = w, s.h = h;
                 s.blend = 1, s.visible = 1, s.opacity = 255, s.brightness = 255, s.scale = 1.0f;
                 s.seed = static_cast<uint32_t>(n * 7919 + y), s.pixels = 1;
-                specs.push_back(s);
-                return &specs.back();
+                plans.push_back(s);
+                return &plans.back();
             };
             // A background one row short of the screen's top or bottom, or covering it.
             add(0, 0, d, 800, 600)->pixels = 0;
@@ -312,7 +312,7 @@ TEST_P(FrameComposition, EdgesOnAndBesideTheBandBoundaries) {
             add(4, 300, 2 * B - 7, 120, 7 + d)->brightness = 100;
             add(6, 500, 3 * B + d, 90, 1);
             // Copies: plain, darkened, grey, and a picture above the screen's top.
-            Spec* copy = add(8, 40, 5 * B + d, 100, 2 * B + 1);
+            Plan* copy = add(8, 40, 5 * B + d, 100, 2 * B + 1);
             copy->blend = 0;
             copy = add(9, 200, 5 * B - d, 100, B - 1);
             copy->blend = 0, copy->brightness = 40;
@@ -323,10 +323,10 @@ TEST_P(FrameComposition, EdgesOnAndBesideTheBandBoundaries) {
             // bottom and the top cut away.
             add(14, 20, 7 * B - 8 + d, 170, 41)->mosaic = 255;
             add(15, 250, 7 * B - 3 + d, 130, 2 * B + 5)->mosaic = 80;
-            Spec* cut = add(16, 420, -5 + d, 90, 40);
+            Plan* cut = add(16, 420, -5 + d, 90, 40);
             cut->mosaic = 255, cut->blend = 0;
             // Scaled pictures across several boundaries, one reaching above the screen.
-            Spec* zoom = add(18, 100, 6 * B + d, 150, 2 * B + 3);
+            Plan* zoom = add(18, 100, 6 * B + d, 150, 2 * B + 3);
             zoom->scale = 1.5f, zoom->origin = 0;
             zoom = add(19, 500, 8 * B - 1 - d, 200, 3 * B);
             zoom->scale = 0.75f, zoom->origin = 1;
@@ -336,7 +336,7 @@ TEST_P(FrameComposition, EdgesOnAndBesideTheBandBoundaries) {
             add(29, 0, B - 2 + d, 800, 3);
             add(35, 30, 8 * B - 4 + d, 700, 8)->opacity = 150;
             add(399, 700, 600 - B + d, 100, B);
-            Stage(specs);
+            Stage(plans);
             // Bars ending on a boundary or beside one (they move in steps of 8 rows); both
             // darkenings.
             SaveData.Flags[MaskValues] = static_cast<uint8_t>(d == 0 ? B / 8 : B / 8 + 1);
