@@ -79,23 +79,11 @@ struct Name {
            (words[2] | kCase) * 0x165667B19E3779F9ull;
 }
 
-} // namespace
-
-ALSO_FOR_AVX2 void ArchiveIndex::Build(const char* names, size_t count, size_t stride,
-                                       std::vector<int32_t>& unterminated) {
-    names_ = names;
-    stride_ = stride;
-    int bits = 4;
-    while ((size_t{1} << bits) < count)
-        ++bits;
-    heads_.assign(size_t{1} << bits, 0);
-    next_.resize(count);
-    shift_ = 64 - bits;
-    // From the last entry to the first, each put at the front of its chain: a chain then
-    // runs in directory order. Nothing here waits for a load.
-    uint32_t* const heads = heads_.data();
-    uint32_t* const next = next_.data();
-    const int shift = shift_;
+// Puts every name at the front of its chain, from the last entry to the first: a chain then
+// runs in directory order. Nothing here waits for a load. Built twice, once for AVX2
+// processors (see TargetClones.h).
+ALSO_FOR_AVX2 void LinkChains(const char* names, size_t count, size_t stride, int shift,
+                              uint32_t* heads, uint32_t* next, std::vector<int32_t>& unterminated) {
     const size_t firstUnterminated = unterminated.size();
     for (size_t i = count; i-- > 0;) {
         const Name name = LoadName(names + i * stride);
@@ -107,6 +95,21 @@ ALSO_FOR_AVX2 void ArchiveIndex::Build(const char* names, size_t count, size_t s
     }
     std::reverse(unterminated.begin() + static_cast<std::ptrdiff_t>(firstUnterminated),
                  unterminated.end());
+}
+
+} // namespace
+
+void ArchiveIndex::Build(const char* names, size_t count, size_t stride,
+                         std::vector<int32_t>& unterminated) {
+    names_ = names;
+    stride_ = stride;
+    int bits = 4;
+    while ((size_t{1} << bits) < count)
+        ++bits;
+    heads_.assign(size_t{1} << bits, 0);
+    next_.resize(count);
+    shift_ = 64 - bits;
+    LinkChains(names, count, stride, shift_, heads_.data(), next_.data(), unterminated);
 }
 
 void ArchiveIndex::Clear() {

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-ALSO_FOR_AVX2 void Descramble(uint8_t* bytes, size_t count, size_t phase) {
+namespace {
+
+// Built twice, once for AVX2 processors, the loader choosing (see TargetClones.h).
+ALSO_FOR_AVX2 void DescrambleBytes(uint8_t* bytes, size_t count, size_t phase) {
     const auto& key = game::ScrambleKey;
     static_assert(game::ScrambleKey.size() == 7);
     // Thirty-two turns of the key fill seven 32-byte blocks exactly: the bulk goes a block at
@@ -32,6 +35,12 @@ ALSO_FOR_AVX2 void Descramble(uint8_t* bytes, size_t count, size_t phase) {
     }
     for (; i < count; ++i)
         bytes[i] ^= pattern[i % kPeriod];
+}
+
+} // namespace
+
+void Descramble(uint8_t* bytes, size_t count, size_t phase) {
+    DescrambleBytes(bytes, count, phase);
 }
 
 bool CArcFile::Open(const char* path, bool descramble) {
