@@ -97,6 +97,7 @@ size_t DecodeLzss(uint8_t* dest, size_t destSize, const uint8_t* src, size_t src
 // Packed pictures: data that do not begin with the format's signature hold the unpacked size
 // (4 bytes) and an LZSS stream. Unpacks such data in place; data with the signature are left
 // alone. False when the packed form is damaged: under 4 bytes, or an unpacked size above
-// kMaxUnpackedSize. A stream that ends early leaves the rest of the output zero.
+// kMaxUnpackedSize or above what the stream could produce. A stream that ends early leaves the
+// rest of the output zero.
 inline constexpr uint32_t kMaxUnpackedSize = 64u << 20;
 bool UnpackIfPacked(std::vector<uint8_t>& data, const char* signature);

@@ -114,7 +114,10 @@ bool UnpackIfPacked(std::vector<uint8_t>& data, const char* signature) {
         return false;
     uint32_t size;
     std::memcpy(&size, data.data(), 4);
-    if (size > kMaxUnpackedSize)
+    // One flag byte and eight two-byte references give at most 8 * 18 bytes: a declared size
+    // beyond what the stream can yield is damage, not a picture to allocate for.
+    const uint64_t stream = data.size() - 4;
+    if (size > kMaxUnpackedSize || size > (stream / 17 + 1) * 144)
         return false;
     std::vector<uint8_t> out(size);
     DecodeLzss(out.data(), out.size(), data.data() + 4, data.size() - 4);

@@ -1,6 +1,7 @@
 // Reading BMP files (24-bit, 8-bit, 8-bit RLE) into pictures, and writing 24-bit BMP files.
 #include "graphics/CDIBitmap.h"
 
+#include "data/CArcFile.h"
 #include "data/CFile.h"
 #include "data/SystemError.h"
 #include "graphics/Kernels.h"
@@ -138,7 +139,7 @@ bool CDIBitmap::Load(const char* name) {
 
 bool CDIBitmap::LoadBmp(const char* name) {
     std::vector<uint8_t> data;
-    if (ReadPictureFile(name, data) != PictureRead::Ok || !UnpackPicture(data, "BM")) {
+    if (ReadPictureFile(name, data) != PictureRead::Ok || !UnpackIfPacked(data, "BM")) {
         Free();
         ReportUnreadable(name);
         return false;

@@ -176,6 +176,3 @@ enum class PictureRead {
     ReadFailed // the file or entry came up short
 };
 PictureRead ReadPictureFile(const char* name, std::vector<uint8_t>& out);
-// Unpacks data that lack the signature (unpacked size, then an LZSS stream). False when the
-// packed form is damaged or declares more than its stream could produce.
-bool UnpackPicture(std::vector<uint8_t>& data, const char* signature);

@@ -1,5 +1,6 @@
 #include "graphics/CPSD.h"
 
+#include "data/CArcFile.h"
 #include "data/SystemError.h"
 #include "graphics/CDIBitmap.h"
 #include "platform/Text.h"
@@ -107,7 +108,7 @@ bool CPSD::LoadFromMemory(std::vector<uint8_t> data, const char* name) {
     if (data.empty())
         return Fail(297, CP932("データサイズがおかしい"));
     // Data that are neither a document nor its packed form hold no image information.
-    if (!UnpackPicture(data, "8BPS"))
+    if (!UnpackIfPacked(data, "8BPS"))
         return Fail(333, CP932("イメージ情報が取得できない"));
     image_ = std::move(data);
 

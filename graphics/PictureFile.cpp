@@ -51,19 +51,3 @@ PictureRead ReadPictureFile(const char* name, std::vector<uint8_t>& out) {
     Descramble(out.data(), std::min<size_t>(size, kScrambledHead));
     return PictureRead::Ok;
 }
-
-bool UnpackPicture(std::vector<uint8_t>& data, const char* signature) {
-    const size_t sigLen = std::strlen(signature);
-    if (data.size() >= sigLen && std::memcmp(data.data(), signature, sigLen) == 0)
-        return true;
-    if (data.size() < 4)
-        return false;
-    uint32_t size;
-    std::memcpy(&size, data.data(), 4);
-    // One flag byte and eight two-byte references give at most 8 * 18 bytes: a declared size
-    // beyond what the stream can yield is damage, not a picture to allocate for.
-    const uint64_t stream = data.size() - 4;
-    if (size > (stream / 17 + 1) * 144)
-        return false;
-    return UnpackIfPacked(data, signature);
-}

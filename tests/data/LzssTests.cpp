@@ -293,6 +293,11 @@ TEST(UnpackIfPacked, PackedAndPlainPictures) {
         {"a long stream stops at the size", packed(2, B({0xFF, 'B', 'M', '!', '?'})), "BM", true,
          Text("BM")},
         {"nothing to unpack", packed(0, Bytes()), "BM", true, Bytes()},
+        // A flag byte and one reference: under 17 bytes of stream can give at most 8 x 18.
+        {"as much as a short stream could give", packed(144, B({0x00, 0x00, 0x00})), "BM", true,
+         Bytes(144, 0)},
+        {"more than the stream could give", packed(145, B({0x00, 0x00, 0x00})), "BM", false,
+         Bytes()},
         {"under four bytes", Text("abc"), "BM", false, Bytes()},
         {"an absurd size", packed(kMaxUnpackedSize + 1, B({0xFF, 'B'})), "BM", false, Bytes()},
         {"a negative size", packed(0xFFFFFFFF, B({0xFF, 'B'})), "8BPS", false, Bytes()},

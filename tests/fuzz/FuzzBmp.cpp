@@ -1,6 +1,7 @@
 // Random bytes as a picture file for the BMP reader: unpacking, then decoding. Nothing may read
 // outside the data or write outside the picture, and a load either fails or gives one whole
 // frame.
+#include "data/CArcFile.h"
 #include "graphics/CDIBitmap.h"
 #include "platform/Dialogs.h"
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuietDialogs dialogs;
     platform::SetDialogBackend(&dialogs);
     std::vector<uint8_t> file(data, data + size);
-    if (!UnpackPicture(file, "BM"))
+    if (!UnpackIfPacked(file, "BM"))
         return 0;
     // Large pictures are valid but slow to fill; the size checks themselves stay in reach
     // because only sizes the loader accepts are skipped.
