@@ -181,12 +181,10 @@ pid=$!
 find_window
 answered=0
 for _ in $(seq 1 100); do
-    box="$(xdotool search --onlyvisible --pid "$pid" --name '' 2>/dev/null | while read -r w; do
-        name="$(xdotool getwindowname "$w" 2>/dev/null || true)"
-        [ -n "$name" ] && [ "$name" != 'ORVEL サンプルゲーム' ] && echo "$w"
-    done | head -n1 || true)"
+    box="$(boxes | head -n1)"
     if [ -n "$box" ]; then
-        xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+        xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "$box" | head -n1)" \
+            key Return 2>/dev/null || true
         answered=$((answered + 1))
         sleep 0.3
     elif [ "$answered" -ge 2 ]; then
